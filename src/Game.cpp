@@ -1,0 +1,341 @@
+#include "Game.h"
+
+#include "Honkarama.h"
+#include "MainMenu.h"
+#include "Song.h"
+#include "Stopwatch.h"
+
+#include <QDebug>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextStream>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const int TickIntervalMs = 20;
+const int FlashMs = 1000;
+const int FadeMs = 50;
+const int HitPoints = 100;
+const int HoldPointsPerBeat = 100;
+const int HitsPerFactor = 10;
+const double MsPerMinute = 60000.0;
+const char* const ScoreTemplate = "000000000";
+const char* const MissedText = "MISSED";
+const char* const QuitPromptText = "Really Quit? (y)";
+const QColor VeilColour(0, 0, 0, 200);
+const int StatusMargin = 10;
+const int FlashBaseline = 100;
+
+double fraction(double value)
+{
+    return value - std::floor(value);
+}
+
+// The whole beat nearest to `value`, halves going away from zero.
+double nearestBeat(double value)
+{
+    return std::round(value);
+}
+
+// Scores never wrap around, however long a hostile song is held.
+int addPoints(int score, double points)
+{
+    const double total = std::trunc(score + points);
+    if (total >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (total <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return int(total);
+}
+
+QFont gameFont(int pointSize)
+{
+    return QFont("Sans", pointSize, 75, false);
+}
+
+} // namespace
+
+Game::Game()
+    : playTime(new Stopwatch)
+{
+    connect(&timer, SIGNAL(timeout()), this, SLOT(timeout()));
+}
+
+Game::~Game() = default;
+
+void Game::setClock(std::unique_ptr<Stopwatch> clock)
+{
+    playTime = std::move(clock);
+}
+
+void Game::start()
+{
+    position = -double(LeadInBeats);
+    timer.start(TickIntervalMs);
+    spinner.start();
+    playTime->start();
+}
+
+void Game::stop()
+{
+}
+
+int Game::factor() const
+{
+    return (combo + HitsPerFactor) / HitsPerFactor;
+}
+
+int Game::noteCount() const
+{
+    return song->notes.size();
+}
+
+int Game::previousSlotNote() const
+{
+    const double current = std::floor(position);
+    return current > 0 ? noteAt(qint64(current) - 1) : noteAt(qint64(current));
+}
+
+int Game::nextSlotNote() const
+{
+    const double current = std::floor(position);
+    return position < noteCount() - 2 ? noteAt(qint64(current) + 1) : noteAt(qint64(current));
+}
+
+void Game::timeout()
+{
+    // The frame shows the state of the previous tick.
+    host->updateGL();
+    if (quitPrompt)
+        return;
+
+    advanceClock();
+    const int count = noteCount();
+    // A late tick can step over the last run-out beat, so any later beat
+    // ends the song too.
+    if (std::floor(position) >= double(count) + RunOutBeats) {
+        leaveToMenu();
+        return;
+    }
+    if (position > count) {
+        vuvuzela.delayedStop(FadeMs);
+        activeNote = 0;
+    }
+    if (position > 0 && position < count) {
+        if (fraction(lastPosition) < 0.5 && fraction(position) >= 0.5)
+            judgeHalfBeat();
+        const int current = noteAt(qint64(std::floor(position)));
+        if (std::floor(position) > std::floor(lastPosition) && activeNote > 0 && current != activeNote) {
+            // The held note is over.
+            vuvuzela.delayedStop(FadeMs);
+            activeNote = 0;
+        }
+        addHoldingPoints();
+    }
+    lastPosition = position;
+}
+
+void Game::advanceClock()
+{
+    const double elapsedMs = double(playTime->elapsed());
+    position += elapsedMs / MsPerMinute * song->bpm;
+    playTime->restart();
+}
+
+void Game::judgeHalfBeat()
+{
+    if (!beatOk) {
+        if (combo > 0) {
+            combo = 0;
+            missed = true;
+            QTimer::singleShot(FlashMs, this, SLOT(stopHilight()));
+        }
+        qDebug() << "failed beat";
+    }
+    const int next = nextSlotNote();
+    beatOk = next == 0 || activeNote == next;
+}
+
+void Game::addHoldingPoints()
+{
+    const int current = noteAt(qint64(std::floor(position)));
+    if (current > 0 && activeNote == current)
+        score = addPoints(score, double(factor()) * (position - lastPosition) * HoldPointsPerBeat);
+}
+
+void Game::stopHilight()
+{
+    factorRaised = false;
+    missed = false;
+}
+
+void Game::leaveToMenu()
+{
+    // The game is deleted inside setScene; nothing may touch it afterwards.
+    host->setScene(new MainMenu(new BGSpinner));
+}
+
+int Game::playKeyNote(int key) const
+{
+    switch (key) {
+    case Qt::Key_1:
+        return 1;
+    case Qt::Key_2:
+        return song->difficulty > 1 ? 2 : 0;
+    case Qt::Key_3:
+        return song->difficulty > 2 ? 3 : 0;
+    case Qt::Key_4:
+        return song->difficulty > 3 ? 4 : 0;
+    default:
+        return 0;
+    }
+}
+
+void Game::keyPressEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return;
+    if (quitPrompt) {
+        if (event->key() == Qt::Key_Y) {
+            leaveToMenu();
+            return;
+        }
+        // Resume; the paused time does not count.
+        quitPrompt = false;
+        playTime->restart();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        quitPrompt = true;
+        return;
+    }
+
+    const int previousNote = activeNote;
+    const int note = playKeyNote(event->key());
+    if (note != 0)
+        activeNote = note;
+    if (activeNote == previousNote)
+        return;
+    if (noteCount() - 1 > std::floor(position))
+        noteSwitch(previousNote);
+}
+
+void Game::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat() || quitPrompt || std::floor(position) >= noteCount())
+        return;
+    if (activeNote == 0 || playKeyNote(event->key()) != activeNote)
+        return;
+    const int previousNote = activeNote;
+    activeNote = 0;
+    noteSwitch(previousNote);
+}
+
+void Game::noteSwitch(int previousNote)
+{
+    if (position < 0 || position > noteCount() - 1) {
+        activeNote = 0;
+        vuvuzela.stop();
+        return;
+    }
+
+    const int current = noteAt(qint64(std::floor(position)));
+    const int previous = previousSlotNote();
+    const int next = nextSlotNote();
+    // Milliseconds from the nearest whole beat, positive after it.
+    const double offsetMs = std::trunc((position - nearestBeat(position)) * (60.0 / song->bpm) * 1000.0);
+
+    if (activeNote == previousNote)
+        return;
+
+    const int target = offsetMs > 0 ? current : next;
+    if (activeNote > song->difficulty || target == 0 || current == previous || activeNote != target)
+        activeNote = 0;
+
+    if (activeNote == 0) {
+        vuvuzela.delayedStop(FadeMs);
+        // Letting go of a held note that goes on fails the next half-beat.
+        if (current > 0 && next == current)
+            beatOk = false;
+        return;
+    }
+    hit();
+}
+
+void Game::hit()
+{
+    const int oldFactor = factor();
+    ++combo;
+    if (factor() > oldFactor) {
+        factorRaised = true;
+        QTimer::singleShot(FlashMs, this, SLOT(stopHilight()));
+    }
+    vuvuzela.play(activeNote);
+    score = addPoints(score, double(HitPoints) * factor());
+    beatOk = true;
+}
+
+void Game::paint(QSize size)
+{
+    glClearColor(0.9f, 0.4f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    spinner.paint(size);
+    paintField(size);
+    glColor3f(0.8f, 1.0f, 1.0f);
+
+    QPainter painter(&host->overlay);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintStatus(painter, size);
+    painter.setFont(gameFont(60));
+    paintFlash(painter, size);
+    if (quitPrompt)
+        paintQuitPrompt(painter, size);
+    painter.end();
+
+    host->paintOverlay();
+}
+
+void Game::paintStatus(QPainter& painter, QSize size)
+{
+    painter.setFont(gameFont(30));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int h = metrics.height();
+
+    QString scoreText;
+    QTextStream(&scoreText) << score;
+    const int scoreX = size.width() - metrics.horizontalAdvance(QString::fromLatin1(ScoreTemplate));
+    host->drawText(painter, QPoint(scoreX, h), scoreText);
+
+    QString comboText;
+    QTextStream(&comboText) << combo << " hit";
+    host->drawText(painter, QPoint(StatusMargin, h), comboText);
+
+    QString factorText;
+    QTextStream(&factorText) << factor() << "x";
+    host->drawText(painter, QPoint(StatusMargin, 2 * h + StatusMargin), factorText);
+}
+
+void Game::paintFlash(QPainter& painter, QSize size)
+{
+    QString text;
+    if (missed)
+        text = QString::fromLatin1(MissedText);
+    else if (factorRaised)
+        QTextStream(&text) << factor() << "x";
+    else
+        return;
+    const int x = size.width() / 2 - painter.fontMetrics().horizontalAdvance(text) / 2;
+    host->drawText(painter, QPoint(x, FlashBaseline), text);
+}
+
+void Game::paintQuitPrompt(QPainter& painter, QSize size)
+{
+    painter.fillRect(QRect(0, 0, size.width(), size.height()), QBrush(VeilColour));
+    const QString prompt = QString::fromLatin1(QuitPromptText);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int x = size.width() / 2 - metrics.horizontalAdvance(prompt) / 2;
+    const int y = size.height() / 2 - metrics.height() / 2;
+    host->drawText(painter, QPoint(x, y), prompt);
+}

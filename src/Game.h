@@ -1,0 +1,72 @@
+#ifndef GAME_H
+#define GAME_H
+
+#include "BGSpinner.h"
+#include "FieldScene.h"
+#include "Vuvuzela.h"
+
+#include <QTimer>
+#include <memory>
+
+class QPainter;
+class Stopwatch;
+
+// The play scene: runs the song clock, turns the play keys into notes on the
+// vuvuzela, judges them against the song and keeps score.
+class Game : public FieldScene
+{
+    Q_OBJECT
+public:
+    static const int LeadInBeats = 10;
+    static const int RunOutBeats = 9;
+
+    Game();
+    ~Game() override;
+
+    void start() override;
+    void stop() override;
+
+    // The score multiplier: one more for every ten hits in a row.
+    int factor() const;
+    void noteSwitch(int previousNote);
+    // Tests drive the song with a clock of their own; the game keeps the wall
+    // clock otherwise.
+    void setClock(std::unique_ptr<Stopwatch> clock);
+
+    QTimer timer;
+    std::unique_ptr<Stopwatch> playTime;
+    bool beatOk = true;
+    double lastPosition = 0.0;
+    BGSpinner spinner;
+    int score = 0;
+    int combo = 0;
+    bool missed = false;
+    bool factorRaised = false;
+    bool quitPrompt = false;
+    Vuvuzela vuvuzela;
+
+public slots:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void paint(QSize size) override;
+
+protected slots:
+    void timeout();
+    void stopHilight();
+
+private:
+    int noteCount() const;
+    int previousSlotNote() const;
+    int nextSlotNote() const;
+    int playKeyNote(int key) const;
+    void advanceClock();
+    void judgeHalfBeat();
+    void addHoldingPoints();
+    void hit();
+    void leaveToMenu();
+    void paintStatus(QPainter& painter, QSize size);
+    void paintFlash(QPainter& painter, QSize size);
+    void paintQuitPrompt(QPainter& painter, QSize size);
+};
+
+#endif

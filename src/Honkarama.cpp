@@ -1,0 +1,206 @@
+#include "Honkarama.h"
+
+#include "SDLSupport.h"
+#include "SceneBase.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QtMath>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char* const MenuBackgroundFile = "data/menubg.png";
+const char* const LogoFile = "data/logo.png";
+const char* const GrassFile = "data/grass.png";
+const char* const ShadowFile = "data/shadow.png";
+const char* const NoiseFile = "data/noise.wav";
+
+const QColor TextShadowColor(0, 0, 0, 255);
+const QColor TextColor(167, 19, 19, 255);
+const QPointF TextShadowOffset(3.0, 3.0);
+
+// The horn: 32 rings of 64 vertices, flaring from the mouthpiece to the bell.
+const int MeshRings = 32;
+const int RingVertices = 64;
+const float RingStepDegrees = 5.625f;
+const double DegreesToRadians = 0.017453292519943295;
+const double BellRadius = 0.5;
+const double RingDepth = 12.0;
+const double FlarePerRing = 0.25;
+
+} // namespace
+
+Honkarama::Honkarama()
+    : QGLWidget(static_cast<QWidget*>(nullptr))
+{
+    setAutoFillBackground(false);
+}
+
+Honkarama::~Honkarama() = default;
+
+bool Honkarama::loadTexture(const char* path, GLuint& texture)
+{
+    texture = bindTexture(QImage(QString::fromLatin1(path)), GL_TEXTURE_2D, GL_RGBA);
+    if (texture == 0) {
+        qErrnoWarning("Failed to load %s", path);
+        return false;
+    }
+    return true;
+}
+
+bool Honkarama::initialize()
+{
+    if (!loadTexture(MenuBackgroundFile, menuBackgroundTexture)
+        || !loadTexture(LogoFile, logoTexture)
+        || !loadTexture(GrassFile, grassTexture)
+        || !loadTexture(ShadowFile, shadowTexture))
+        return false;
+
+    noise = new SDLAudioObject(this);
+    if (!noise->load(QString::fromLatin1(NoiseFile))) {
+        qErrnoWarning("Failed to load %s", NoiseFile);
+        return false;
+    }
+
+    overlay = QImage(size(), QImage::Format_ARGB32);
+    overlay.fill(0);
+
+    buildMesh();
+    return true;
+}
+
+void Honkarama::setScene(SceneBase* scene)
+{
+    if (currentScene) {
+        currentScene->stop();
+        delete currentScene;
+    }
+    currentScene = scene;
+    scene->host = this;
+    scene->start();
+}
+
+void Honkarama::keyPressEvent(QKeyEvent* event)
+{
+    if (currentScene)
+        currentScene->keyPressEvent(event);
+}
+
+void Honkarama::keyReleaseEvent(QKeyEvent* event)
+{
+    if (currentScene)
+        currentScene->keyReleaseEvent(event);
+}
+
+void Honkarama::paintGL()
+{
+    if (currentScene)
+        currentScene->paint(size());
+}
+
+void Honkarama::drawText(QPainter& painter, const QPoint& pos, const QString& text)
+{
+    painter.setPen(TextShadowColor);
+    painter.drawText(QPointF(pos) + TextShadowOffset, text);
+    painter.setPen(TextColor);
+    painter.drawText(pos, text);
+}
+
+void Honkarama::paintOverlay()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    const QImage converted = convertToGLFormat(overlay);
+    glRasterPos2f(0, 0);
+    glDrawPixels(width(), height(), GL_RGBA, GL_UNSIGNED_BYTE, converted.constBits());
+
+    printf("derp: %x\n", glGetError());
+    overlay.fill(0);
+}
+
+void Honkarama::buildMesh()
+{
+    vertices.clear();
+    faces.clear();
+    faceNormals.clear();
+    buildVertices();
+    buildFaces();
+    buildFaceNormals();
+    buildVertexNormals();
+}
+
+void Honkarama::buildVertices()
+{
+    for (int ring = 0; ring < MeshRings; ++ring) {
+        const double scale = 1.0 / (FlarePerRing * ring + 1.0);
+        const double z = -ring / RingDepth;
+        for (float degrees = 0; degrees < 360; degrees += RingStepDegrees) {
+            const double radians = degrees * DegreesToRadians;
+            VecNor vertex;
+            vertex.vertex = QVector3D(std::cos(radians) * scale * BellRadius,
+                                      std::sin(radians) * scale * BellRadius, z);
+            vertices.append(vertex);
+        }
+    }
+}
+
+void Honkarama::buildFaces()
+{
+    for (int band = 0; band < MeshRings - 1; ++band) {
+        const int b = RingVertices * band;
+        for (int q = 0; q < RingVertices - 1; ++q) {
+            faces.append({ b + q, b + q + 64, b + q + 1 });
+            faces.append({ b + q + 65, b + q + 1, b + q + 64 });
+        }
+        // Close the ring between the last angle and the first.
+        faces.append({ b + 63, b + 127, b });
+        faces.append({ b + 64, b, b + 127 });
+    }
+}
+
+void Honkarama::buildFaceNormals()
+{
+    for (const QList<int>& face : qAsConst(faces)) {
+        const QVector3D p = vertices.at(face.at(0)).vertex;
+        const QVector3D q = vertices.at(face.at(1)).vertex;
+        const QVector3D r = vertices.at(face.at(2)).vertex;
+        QVector3D normal = QVector3D::crossProduct(p - q, q - r);
+        normal.normalize();
+        faceNormals.append(normal);
+    }
+}
+
+void Honkarama::buildVertexNormals()
+{
+    // One sweep over the triangles: every vertex still sums the normals of
+    // its triangles in triangle order, as a scan per vertex would.
+    QVector<QVector3D> sums(vertices.size());
+    for (int face = 0; face < faces.size(); ++face) {
+        for (int index : faces.at(face))
+            sums[index] += faceNormals.at(face);
+    }
+    for (int index = 0; index < vertices.size(); ++index)
+        vertices[index].normal = sums.at(index).normalized();
+}
+
+void Honkarama::paintVuvuzela()
+{
+    glBegin(GL_TRIANGLES);
+    for (const QList<int>& face : qAsConst(faces)) {
+        for (int index : face) {
+            const VecNor& corner = vertices.at(index);
+            glNormal3f(corner.normal.x(), corner.normal.y(), corner.normal.z());
+            glVertex3f(corner.vertex.x(), corner.vertex.y(), corner.vertex.z());
+        }
+    }
+    glEnd();
+}

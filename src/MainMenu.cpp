@@ -1,0 +1,168 @@
+#include "MainMenu.h"
+
+#include "BGSpinner.h"
+#include "Game.h"
+#include "Honkarama.h"
+#include "SDLSupport.h"
+#include "SongEditor.h"
+#include "SongSelect.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+const int FrameIntervalMs = 20;
+const int FirstItemBelowLogo = 100;
+const int ItemGap = 10;
+
+} // namespace
+
+MainMenu::MainMenu(BGSpinner* spinner)
+    : spinner(spinner)
+{
+    items << ItemStartGame << ItemSongEditor << ItemExit;
+}
+
+void MainMenu::start()
+{
+    connect(&timer, SIGNAL(timeout()), this, SLOT(timeout()));
+    timer.start(FrameIntervalMs);
+    spinner->start();
+    host->noise->play();
+    animationTime.start();
+}
+
+void MainMenu::stop()
+{
+}
+
+void MainMenu::timeout()
+{
+    host->updateGL();
+}
+
+QString MainMenu::itemToText(Item item)
+{
+    switch (item) {
+    case ItemStartGame:
+        return QStringLiteral("Start Game");
+    case ItemSongEditor:
+        return QStringLiteral("Song Editor");
+    case ItemExit:
+        return QStringLiteral("Exit");
+    }
+    return QString();
+}
+
+double MainMenu::swayOffset(qint64 elapsedMs)
+{
+    const double seconds = elapsedMs / 1000.0;
+    const double fromMiddle = (seconds - std::floor(seconds)) * 1000.0 - 500.0;
+    const int b = static_cast<int>(fromMiddle);
+    const int a = b < 0 ? b + 250 : b - 250;
+    double d = std::pow(a, 2.0) - 62500.0;
+    if (b < 0)
+        d = -d;
+    return d * 0.001;
+}
+
+void MainMenu::keyPressEvent(QKeyEvent* event)
+{
+    const int last = items.size() - 1;
+    switch (event->key()) {
+    case Qt::Key_Down:
+        selected = selected == last ? 0 : selected + 1;
+        break;
+    case Qt::Key_Up:
+        selected = selected == 0 ? last : selected - 1;
+        break;
+    case Qt::Key_Return:
+        activate(items.at(selected));
+        break;
+    default:
+        break;
+    }
+}
+
+void MainMenu::activate(Item item)
+{
+    switch (item) {
+    case ItemStartGame:
+        openSongSelection(new Game);
+        break;
+    case ItemSongEditor:
+        openSongSelection(new SongEditor);
+        break;
+    case ItemExit:
+        QCoreApplication::exit(0);
+        break;
+    }
+}
+
+void MainMenu::openSongSelection(FieldScene* scene)
+{
+    SongSelect* selection = new SongSelect(scene, new BGSpinner);
+    delete spinner;
+    spinner = nullptr;
+    // The menu is deleted inside setScene.
+    host->setScene(selection);
+}
+
+void MainMenu::paint(QSize size)
+{
+    const int w = size.width();
+    const int h = size.height();
+
+    glViewport(0, 0, w, h);
+    glColor3f(1, 1, 1);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, h, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    host->drawTexture(QRectF(0, 0, w, h), host->menuBackgroundTexture, GL_TEXTURE_2D);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    spinner->paint(size);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor3f(1, 1, 1);
+    host->drawTexture(QRectF(w / 4, 0, (w / 4) * 2, h / 3), host->logoTexture, GL_TEXTURE_2D);
+
+    QPainter painter(&host->overlay);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(QFont("Sans", 40, 75, false));
+    paintItems(painter, size);
+    painter.end();
+
+    host->paintOverlay();
+}
+
+void MainMenu::paintItems(QPainter& painter, QSize size)
+{
+    const int w = size.width();
+    const QFontMetrics metrics = painter.fontMetrics();
+    float y = size.height() / 3 + FirstItemBelowLogo;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString text = itemToText(items.at(i));
+        float x = w / 2 - metrics.horizontalAdvance(text) / 2;
+        if (i == selected)
+            x += swayOffset(animationTime.elapsed());
+        host->drawText(painter, QPoint(int(x), int(y)), text);
+        y += metrics.height() + ItemGap;
+    }
+}

@@ -1,0 +1,30 @@
+#ifndef SDLSUPPORT_H
+#define SDLSUPPORT_H
+
+#include <QObject>
+#include <QString>
+
+struct Mix_Chunk;
+
+// Opens the audio output once for the whole run.
+bool initializeSDLAudio();
+
+// One WAV sample that sounds in an endless loop on a mixer channel until it
+// is halted or faded out. Owned through its Qt parent.
+class SDLAudioObject : public QObject
+{
+public:
+    explicit SDLAudioObject(QObject* parent);
+    ~SDLAudioObject() override;
+
+    bool load(const QString& path);
+    void play();
+    void pause();
+    void stop();
+    void fade(int milliseconds);
+
+    Mix_Chunk* chunk = nullptr;
+    int channel = -1;
+};
+
+#endif

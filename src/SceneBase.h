@@ -1,0 +1,31 @@
+#ifndef SCENEBASE_H
+#define SCENEBASE_H
+
+#include <QObject>
+#include <QSize>
+
+class Honkarama;
+class QKeyEvent;
+
+// One screen of the game. The window shows one scene at a time: it starts
+// it, forwards keys and paint requests to it, and stops and deletes it when
+// the next scene takes over.
+class SceneBase : public QObject
+{
+    Q_OBJECT
+public:
+    SceneBase();
+
+    virtual void start();
+    virtual void stop();
+
+    // Set by Honkarama::setScene just before start(); null before.
+    Honkarama* host = nullptr;
+
+public slots:
+    virtual void keyPressEvent(QKeyEvent* event);
+    virtual void keyReleaseEvent(QKeyEvent* event);
+    virtual void paint(QSize size);
+};
+
+#endif

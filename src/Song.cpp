@@ -1,0 +1,143 @@
+#include "Song.h"
+
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTextStream>
+
+QList<Song> Song::cache;
+
+namespace {
+
+const int HighestNote = 4;
+const char* const DifficultyNames[] = { "EASY", "MEDIUM", "HARD", "INSANE" };
+const QString SongDirectory = QStringLiteral("songs/");
+const QString SongSuffix = QStringLiteral(".song");
+
+int difficultyFromText(const QString& text)
+{
+    for (int level = Song::Easy; level <= Song::Insane; ++level) {
+        if (text == QLatin1String(DifficultyNames[level - 1]))
+            return level;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString Song::difficultyToText(int difficulty)
+{
+    if (difficulty < Easy || difficulty > Insane)
+        return QString();
+    return QString::fromLatin1(DifficultyNames[difficulty - 1]);
+}
+
+Song::LineResult Song::readLine(const QString& line)
+{
+    const QStringList pieces = line.split(QLatin1Char(' '), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    if (pieces.size() == 1) {
+        // A note line; anything that is not a number is a rest.
+        const int note = line.toInt();
+        if (note < 0 || note > HighestNote)
+            return SyntaxError;
+        notes.append(note);
+        return LineOk;
+    }
+
+    const QString& keyword = pieces.at(0);
+    if (keyword == QLatin1String("NAME")) {
+        // Everything after the first space, spaces and all.
+        name = line.mid(keyword.size() + 1);
+    } else if (keyword == QLatin1String("BPM")) {
+        bpm = pieces.at(1).toInt();
+    } else if (keyword == QLatin1String("DIFFICULTY")) {
+        const int level = difficultyFromText(pieces.at(1));
+        if (level == 0)
+            return SyntaxError;
+        difficulty = level;
+    } else {
+        return SyntaxError;
+    }
+    return LineOk;
+}
+
+bool Song::loadFile(const QString& path)
+{
+    notes.clear();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qErrnoWarning("Failed to open file '%s'", qPrintable(path));
+        return false;
+    }
+
+    QTextStream in(&file);
+    int lineNumber = 1;
+    // The song ends at the first empty line or at the end of the file.
+    for (QString line = in.readLine(); !line.isEmpty(); line = in.readLine()) {
+        if (readLine(line) == SyntaxError) {
+            qDebug() << "Syntax error in " << path << "on line " << lineNumber;
+            file.close();
+            return false;
+        }
+        ++lineNumber;
+    }
+
+    if (notes.isEmpty())
+        notes.append(0);
+    fileName = path;
+    file.close();
+    return true;
+}
+
+bool Song::saveFile()
+{
+    // Written beside the old file and renamed over it only when complete,
+    // so a failed or interrupted save never costs the song.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qErrnoWarning("Failed to open file '%s'", qPrintable(fileName));
+        return false;
+    }
+
+    QTextStream out(&file);
+    out << "NAME " << name << '\n';
+    out << "BPM " << bpm << '\n';
+    out << "DIFFICULTY " << difficultyToText(difficulty) << '\n';
+    for (int note : qAsConst(notes))
+        out << note << '\n';
+    out.flush();
+
+    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError || !file.commit()) {
+        qErrnoWarning("Failed to write file '%s'", qPrintable(fileName));
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+void Song::insertByDifficulty(const Song& song)
+{
+    int index = 0;
+    while (index < cache.size() && cache.at(index).difficulty <= song.difficulty)
+        ++index;
+    cache.insert(index, song);
+}
+
+void Song::loadCache()
+{
+    qDebug() << "Loading song cache";
+    QDirIterator entries(SongDirectory);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (!path.endsWith(SongSuffix, Qt::CaseSensitive))
+            continue;
+        Song song;
+        if (!song.loadFile(path))
+            continue;
+        qDebug() << "Song " << song.name << " loaded";
+        insertByDifficulty(song);
+    }
+}

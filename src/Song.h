@@ -1,0 +1,39 @@
+#ifndef SONG_H
+#define SONG_H
+
+#include <QList>
+#include <QString>
+
+// One playable piece: a name, a tempo, a difficulty and one note per beat.
+// A plain value record; the library of all songs is the static `cache`.
+class Song
+{
+public:
+    enum Difficulty { Easy = 1, Medium = 2, Hard = 3, Insane = 4 };
+
+    // Read the song file at `path` into this record.
+    bool loadFile(const QString& path);
+    // Write this record back to `fileName`; the old file stays whole until
+    // the new one is complete.
+    bool saveFile();
+
+    // Read every "*.song" file directly inside songs/ into `cache`,
+    // ordered by ascending difficulty.
+    static void loadCache();
+    static QList<Song> cache;
+
+    static QString difficultyToText(int difficulty);
+
+    QString fileName;
+    QString name;
+    int bpm = 120;
+    int difficulty = Easy;
+    QList<int> notes;
+
+private:
+    enum LineResult { LineOk, SyntaxError };
+    LineResult readLine(const QString& line);
+    static void insertByDifficulty(const Song& song);
+};
+
+#endif

@@ -1,0 +1,142 @@
+#include "SongSelect.h"
+
+#include "BGSpinner.h"
+#include "FieldScene.h"
+#include "Honkarama.h"
+#include "MainMenu.h"
+#include "SDLSupport.h"
+#include "Song.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+const int FrameIntervalMs = 20;
+const int TitleBarPadding = 20;
+const QColor TitleBarColour(225, 102, 0, 200);
+const char* const TitleText = "Select Song";
+
+} // namespace
+
+SongSelect::SongSelect(FieldScene* scene, BGSpinner* spinner)
+    : spinner(spinner)
+    , scene(scene)
+{
+}
+
+void SongSelect::start()
+{
+    connect(&timer, SIGNAL(timeout()), this, SLOT(timeout()));
+    timer.start(FrameIntervalMs);
+    spinner->start();
+    animationTime.start();
+    host->noise->play();
+}
+
+void SongSelect::stop()
+{
+}
+
+void SongSelect::timeout()
+{
+    host->updateGL();
+}
+
+void SongSelect::keyPressEvent(QKeyEvent* event)
+{
+    const int last = Song::cache.size() - 1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        selected = selected == 0 ? last : selected - 1;
+        break;
+    case Qt::Key_Down:
+        selected = selected == last ? 0 : selected + 1;
+        break;
+    case Qt::Key_Return:
+        if (!Song::cache.isEmpty())
+            chooseSong();
+        break;
+    case Qt::Key_Escape:
+        backToMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+void SongSelect::chooseSong()
+{
+    // The scene works on the library's own entry, so the editor's changes
+    // are what later games play.
+    scene->setSong(&Song::cache[selected]);
+    delete spinner;
+    spinner = nullptr;
+    host->noise->pause();
+    host->setScene(scene);
+}
+
+void SongSelect::backToMenu()
+{
+    delete scene;
+    scene = nullptr;
+    host->setScene(new MainMenu(spinner));
+}
+
+void SongSelect::paint(QSize size)
+{
+    const int w = size.width();
+    const int h = size.height();
+
+    glViewport(0, 0, w, h);
+    glColor3f(1, 1, 1);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, h, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    host->drawTexture(QRectF(0, 0, w, h), host->menuBackgroundTexture, GL_TEXTURE_2D);
+    spinner->paint(size);
+
+    QPainter painter(&host->overlay);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(QFont("Sans", 40, 75, false));
+    paintSongList(painter, size);
+    paintTitleBar(painter, size);
+    painter.end();
+
+    host->paintOverlay();
+}
+
+void SongSelect::paintSongList(QPainter& painter, QSize size)
+{
+    const int w = size.width();
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int lineHeight = metrics.height();
+    // The highlighted song always stands at half the height; the list
+    // scrolls around it.
+    float y = size.height() / 2 - lineHeight * selected;
+    for (int i = 0; i < Song::cache.size(); ++i) {
+        const QString& name = Song::cache.at(i).name;
+        float x = w / 2 - metrics.horizontalAdvance(name) / 2;
+        if (i == selected)
+            x += MainMenu::swayOffset(animationTime.elapsed());
+        host->drawText(painter, QPoint(int(x), int(y)), name);
+        y += lineHeight;
+    }
+}
+
+void SongSelect::paintTitleBar(QPainter& painter, QSize size)
+{
+    const int w = size.width();
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int lineHeight = metrics.height();
+    painter.fillRect(0, 0, w, lineHeight + TitleBarPadding, TitleBarColour);
+    const QString title = QString::fromLatin1(TitleText);
+    const int x = int(w / 2.0 - metrics.horizontalAdvance(title) / 2.0);
+    host->drawText(painter, QPoint(x, lineHeight), title);
+}

@@ -1,0 +1,23 @@
+#ifndef STOPWATCH_H
+#define STOPWATCH_H
+
+#include <QElapsedTimer>
+
+// The wall clock that drives a song. The game and the editor measure the
+// time between two ticks with it, so a song keeps its tempo however late a
+// tick comes. Tests replace it with a clock they set by hand.
+class Stopwatch
+{
+public:
+    virtual ~Stopwatch();
+
+    virtual void start();
+    virtual qint64 elapsed() const;
+    // Milliseconds since the last start or restart; starts again from now.
+    virtual qint64 restart();
+
+private:
+    QElapsedTimer timer;
+};
+
+#endif

@@ -1,0 +1,97 @@
+#include "TitleScreen.h"
+
+#include "BGSpinner.h"
+#include "Honkarama.h"
+#include "MainMenu.h"
+#include "SDLSupport.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+const int FrameIntervalMs = 20;
+const int PromptBelowLogo = 20;
+const char* const PromptText = "Press any key";
+
+} // namespace
+
+TitleScreen::TitleScreen(BGSpinner* spinner)
+    : spinner(spinner)
+{
+}
+
+void TitleScreen::start()
+{
+    connect(&timer, SIGNAL(timeout()), this, SLOT(timeout()));
+    timer.start(FrameIntervalMs);
+    spinner->start();
+    host->noise->play();
+}
+
+void TitleScreen::stop()
+{
+}
+
+void TitleScreen::timeout()
+{
+    host->updateGL();
+}
+
+void TitleScreen::keyPressEvent(QKeyEvent*)
+{
+    // Any key at all, modifiers and auto-repeats included. The title screen
+    // is gone once setScene returns.
+    host->setScene(new MainMenu(spinner));
+}
+
+void TitleScreen::paint(QSize size)
+{
+    const int w = size.width();
+    const int h = size.height();
+
+    glViewport(0, 0, w, h);
+    glColor3f(1, 1, 1);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, h, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    host->drawTexture(QRectF(0, 0, w, h), host->menuBackgroundTexture, GL_TEXTURE_2D);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    spinner->paint(size);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor3f(1, 1, 1);
+    host->drawTexture(QRectF(w / 4, h / 3, (w / 4) * 2, h / 3), host->logoTexture, GL_TEXTURE_2D);
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glColor3f(1, 1, 1);
+
+    QPainter painter(&host->overlay);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(QFont("Sans", 40, 75, false));
+    const QString prompt = QString::fromLatin1(PromptText);
+    const int x = w / 2 - painter.fontMetrics().horizontalAdvance(prompt) / 2;
+    const int y = (h / 3) * 2 + PromptBelowLogo;
+    host->drawText(painter, QPoint(x, y), prompt);
+    painter.end();
+
+    host->paintOverlay();
+}

@@ -1,0 +1,37 @@
+#include "Vuvuzela.h"
+
+#include "SDLSupport.h"
+
+#include <QDebug>
+
+Vuvuzela::Vuvuzela()
+    : QObject(nullptr)
+{
+    for (int i = 0; i < NoteCount; ++i) {
+        const QString path = QStringLiteral("data/vuvuzela") + QChar('1' + i) + QStringLiteral(".wav");
+        samples[i] = new SDLAudioObject(this);
+        if (!samples[i]->load(path))
+            qDebug() << "Failed to load " << path;
+    }
+}
+
+void Vuvuzela::play(int note)
+{
+    // Only notes 1 to 4 exist; anything else from a song file stays silent.
+    if (note < 1 || note > NoteCount)
+        return;
+    stop();
+    samples[note - 1]->play();
+}
+
+void Vuvuzela::delayedStop(int milliseconds)
+{
+    for (SDLAudioObject* sample : samples)
+        sample->fade(milliseconds);
+}
+
+void Vuvuzela::stop()
+{
+    for (SDLAudioObject* sample : samples)
+        sample->stop();
+}

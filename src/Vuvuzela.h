@@ -1,0 +1,26 @@
+#ifndef VUVUZELA_H
+#define VUVUZELA_H
+
+#include <QObject>
+
+class SDLAudioObject;
+
+// The player's instrument: four looping notes, one sounding at a time.
+class Vuvuzela : public QObject
+{
+    Q_OBJECT
+public:
+    static const int NoteCount = 4;
+    static const int DefaultFadeMs = 50;
+
+    Vuvuzela();
+
+    SDLAudioObject* samples[NoteCount];
+
+public slots:
+    void play(int note);
+    void delayedStop(int milliseconds = DefaultFadeMs);
+    void stop();
+};
+
+#endif

@@ -1,0 +1,129 @@
+#ifndef TESTSUPPORT_H
+#define TESTSUPPORT_H
+
+// Small helpers shared by the test programs: a clock the test sets by hand,
+// a recorder of console lines, key events, and the real game window.
+
+#include "Honkarama.h"
+#include "SDLSupport.h"
+#include "Stopwatch.h"
+
+#include <QKeyEvent>
+#include <QStringList>
+#include <QTest>
+#include <QtGlobal>
+
+// A clock that only moves when the test says so.
+class ManualClock : public Stopwatch
+{
+public:
+    explicit ManualClock(qint64* now)
+        : now(now)
+    {
+    }
+    void start() override { startedAt = *now; }
+    qint64 elapsed() const override { return *now - startedAt; }
+    qint64 restart() override
+    {
+        const qint64 passed = elapsed();
+        startedAt = *now;
+        return passed;
+    }
+
+private:
+    qint64* now;
+    qint64 startedAt = 0;
+};
+
+// Collects what the game writes through qDebug() and friends.
+class ConsoleRecorder
+{
+public:
+    ConsoleRecorder()
+    {
+        lines().clear();
+        previous = qInstallMessageHandler(&ConsoleRecorder::record);
+    }
+    ~ConsoleRecorder() { qInstallMessageHandler(previous); }
+
+    static QStringList& lines()
+    {
+        static QStringList recorded;
+        return recorded;
+    }
+    int count(const QString& line) const { return lines().count(line); }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        lines().append(message);
+    }
+    QtMessageHandler previous;
+};
+
+inline void pressKey(QObject* scene, int key, bool autoRepeat = false)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+    QMetaObject::invokeMethod(scene, "keyPressEvent", Q_ARG(QKeyEvent*, &event));
+}
+
+inline void releaseKey(QObject* scene, int key, bool autoRepeat = false)
+{
+    QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, QString(), autoRepeat);
+    QMetaObject::invokeMethod(scene, "keyReleaseEvent", Q_ARG(QKeyEvent*, &event));
+}
+
+// Opens the mixer once per test program; tests run with SDL's dummy or disk
+// audio driver.
+inline bool openAudioOnce()
+{
+    static const bool opened = initializeSDLAudio();
+    return opened;
+}
+
+// The real game window, shown at its fixed size with all its resources.
+inline Honkarama* openGameWindow()
+{
+    if (!openAudioOnce())
+        return nullptr;
+    Honkarama* window = new Honkarama;
+    window->setFixedSize(1024, 640);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window) || !window->initialize()) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+
+#include <unistd.h> // setresuid, setresgid
+
+// File permissions do not stop root, and the tests may run as root: for the
+// life of this guard the process acts as an ordinary user, so a read-only
+// file or folder really is read-only.
+class ActAsOrdinaryUser
+{
+public:
+    static const uid_t Nobody = 65534;
+    ActAsOrdinaryUser()
+        : wasRoot(geteuid() == 0)
+    {
+        if (wasRoot)
+            dropped = setresgid(Nobody, Nobody, 0) == 0 && setresuid(Nobody, Nobody, 0) == 0;
+    }
+    ~ActAsOrdinaryUser()
+    {
+        if (wasRoot) {
+            if (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0)
+                qFatal("could not become root again");
+        }
+    }
+    bool ok() const { return !wasRoot || dropped; }
+
+private:
+    bool wasRoot;
+    bool dropped = false;
+};
+
+#endif

@@ -81,12 +81,37 @@ inline bool openAudioOnce()
     return opened;
 }
 
+// The game window as a test drives it: a frame can be painted and read back
+// before it is shown.
+class TestWindow : public Honkarama
+{
+public:
+    QImage renderFrame()
+    {
+        setAutoBufferSwap(false);
+        updateGL();
+        makeCurrent();
+        glFinish();
+        QImage frame(width(), height(), QImage::Format_RGBA8888);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width(), height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
+        swapBuffers();
+        setAutoBufferSwap(true);
+        return frame.mirrored().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+inline QImage renderFrame(Honkarama* window)
+{
+    return static_cast<TestWindow*>(window)->renderFrame();
+}
+
 // The real game window, shown at its fixed size with all its resources.
 inline Honkarama* openGameWindow()
 {
     if (!openAudioOnce())
         return nullptr;
-    Honkarama* window = new Honkarama;
+    Honkarama* window = new TestWindow;
     window->setFixedSize(1024, 640);
     window->show();
     if (!QTest::qWaitForWindowExposed(window) || !window->initialize()) {

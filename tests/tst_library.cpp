@@ -1,0 +1,141 @@
+// The song library: which files of songs/ it reads, and its order.
+
+#include "Song.h"
+#include "TestSupport.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void writeSong(const QString& path, const QString& name, const char* difficulty)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the fixture");
+    file.write(QString("NAME %1\nBPM 120\nDIFFICULTY %2\n0\n1\n").arg(name, difficulty).toUtf8());
+}
+
+// The order in which the directory lists its song files.
+QStringList listingOrder()
+{
+    QStringList paths;
+    QDirIterator entries("songs/");
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (path.endsWith(".song"))
+            paths << path;
+    }
+    return paths;
+}
+
+QStringList cachedNames()
+{
+    QStringList names;
+    for (const Song& song : qAsConst(Song::cache))
+        names << song.name;
+    return names;
+}
+
+} // namespace
+
+class TestLibrary : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void ordersByDifficultyKeepingListingOrder_data();
+    void ordersByDifficultyKeepingListingOrder();
+    void readsOnlySongFilesDirectlyInside();
+    void emptyOrMissingFolder();
+
+private:
+    QTemporaryDir dir;
+    QString previousDirectory;
+};
+
+void TestLibrary::init()
+{
+    Song::cache.clear();
+    previousDirectory = QDir::currentPath();
+    QVERIFY(QDir(dir.path()).mkpath("songs"));
+    QVERIFY(QDir::setCurrent(dir.path()));
+}
+
+void TestLibrary::cleanup()
+{
+    QDir::setCurrent(previousDirectory);
+    QDir(dir.filePath("songs")).removeRecursively();
+    Song::cache.clear();
+}
+
+void TestLibrary::ordersByDifficultyKeepingListingOrder_data()
+{
+    QTest::addColumn<QStringList>("difficulties");
+    QTest::newRow("two of one level around another") << QStringList{ "MEDIUM", "EASY", "MEDIUM" };
+    QTest::newRow("descending") << QStringList{ "INSANE", "HARD", "MEDIUM", "EASY" };
+    QTest::newRow("mixed") << QStringList{ "HARD", "EASY", "INSANE", "EASY", "HARD", "MEDIUM", "EASY" };
+}
+
+void TestLibrary::ordersByDifficultyKeepingListingOrder()
+{
+    QFETCH(QStringList, difficulties);
+    for (int i = 0; i < difficulties.size(); ++i)
+        writeSong(QString("songs/s%1.song").arg(i), QString("s%1").arg(i), qPrintable(difficulties.at(i)));
+
+    // The expected order: by difficulty, ties in the directory's own order.
+    QStringList expected;
+    for (const char* level : { "EASY", "MEDIUM", "HARD", "INSANE" }) {
+        for (const QString& path : listingOrder()) {
+            const int index = QFileInfo(path).baseName().mid(1).toInt();
+            if (difficulties.at(index) == level)
+                expected << QFileInfo(path).baseName();
+        }
+    }
+
+    ConsoleRecorder console;
+    Song::loadCache();
+    QCOMPARE(cachedNames(), expected);
+    QCOMPARE(console.lines().first(), QString("Loading song cache"));
+    QCOMPARE(console.lines().size(), 1 + difficulties.size());
+    QVERIFY(console.lines().contains("Song  \"s0\"  loaded"));
+}
+
+void TestLibrary::readsOnlySongFilesDirectlyInside()
+{
+    QVERIFY(QDir().mkpath("songs/sub"));
+    QVERIFY(QDir().mkpath("songs/folder.song"));
+    writeSong("songs/sub/nested.song", "nested", "EASY");
+    writeSong("songs/upper.SONG", "upper", "EASY");
+    writeSong("songs/notes.txt", "text", "EASY");
+    writeSong("songs/good.song", "good", "HARD");
+    writeSong("songs/another.song", "another", "EASY");
+    QFile broken("songs/broken.song");
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("NAME Broken\nDIFFICULTY hard\n");
+    broken.close();
+
+    ConsoleRecorder console;
+    Song::loadCache();
+    QCOMPARE(cachedNames(), (QStringList{ "another", "good" }));
+    QVERIFY(console.lines().contains("Syntax error in  \"songs/broken.song\" on line  2"));
+}
+
+void TestLibrary::emptyOrMissingFolder()
+{
+    ConsoleRecorder console;
+    Song::loadCache();
+    QVERIFY(Song::cache.isEmpty());
+    QCOMPARE(console.lines(), QStringList{ "Loading song cache" });
+
+    QVERIFY(QDir("songs").removeRecursively());
+    Song::loadCache();
+    QVERIFY(Song::cache.isEmpty());
+    QCOMPARE(console.lines(), (QStringList{ "Loading song cache", "Loading song cache" }));
+}
+
+QTEST_GUILESS_MAIN(TestLibrary)
+#include "tst_library.moc"

@@ -1,0 +1,89 @@
+#ifndef GAMEREPLAY_H
+#define GAMEREPLAY_H
+
+#include "Game.h"
+#include "Song.h"
+#include "TestSupport.h"
+
+#include <QPointer>
+#include <memory>
+
+// A game driven tick by tick by a clock the test moves.
+class Replay
+{
+public:
+    static const int TickMs = 20;
+
+    Replay(Honkarama* window, Song* song)
+        : song(song)
+    {
+        game = new Game;
+        alive = game;
+        game->setSong(song);
+        game->setClock(std::unique_ptr<Stopwatch>(new ManualClock(&now)));
+        window->setScene(game);
+        // The test ticks the game itself.
+        game->timer.stop();
+    }
+
+    void tick(qint64 ms = TickMs)
+    {
+        now += ms;
+        QMetaObject::invokeMethod(game, "timeout");
+    }
+
+    // Ticks every 20 ms until the song stands at `target`; the last tick is
+    // shorter where needed.
+    void runTo(double target)
+    {
+        while (alive && game->position < target - 1e-9) {
+            const qint64 remaining = qRound64((target - game->position) * 60000.0 / song->bpm);
+            tick(qBound<qint64>(1, remaining, TickMs));
+        }
+    }
+
+    // A tiny script: "@9.8" runs to 9.8, "+1" presses key 1, "-1" releases
+    // it, "r+1" is an auto-repeated press, "+Esc", "+Y" and "+A" press those.
+    void play(const QString& script)
+    {
+        for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
+            if (step.startsWith('@')) {
+                runTo(step.mid(1).toDouble());
+                continue;
+            }
+            const bool repeat = step.startsWith('r');
+            const QString action = repeat ? step.mid(1) : step;
+            const int key = keyFor(action.mid(1));
+            if (action.startsWith('+'))
+                pressKey(game, key, repeat);
+            else
+                releaseKey(game, key, repeat);
+        }
+    }
+
+    static int keyFor(const QString& name)
+    {
+        if (name == "Esc")
+            return Qt::Key_Escape;
+        if (name.size() == 1 && name.at(0).isDigit())
+            return Qt::Key_0 + name.toInt();
+        return QKeySequence::fromString(name)[0];
+    }
+
+    // The note the instrument sounds at full volume, 0 for none.
+    int sounding() const
+    {
+        for (int note = 1; note <= Vuvuzela::NoteCount; ++note) {
+            if (game->vuvuzela.samples[note - 1]->channel != -1)
+                return note;
+        }
+        return 0;
+    }
+
+    Song* song;
+    Game* game;
+    QPointer<Game> alive;
+    qint64 now = 0;
+};
+
+#endif

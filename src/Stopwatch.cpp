@@ -5,18 +5,21 @@ Stopwatch::~Stopwatch() = default;
 void Stopwatch::start()
 {
     timer.start();
+    handedOutMs = 0;
 }
 
 qint64 Stopwatch::elapsed() const
 {
-    return timer.isValid() ? timer.elapsed() : 0;
+    return timer.isValid() ? timer.elapsed() - handedOutMs : 0;
 }
 
 qint64 Stopwatch::restart()
 {
     if (!timer.isValid()) {
-        timer.start();
+        start();
         return 0;
     }
-    return timer.restart();
+    const qint64 passed = elapsed();
+    handedOutMs += passed;
+    return passed;
 }

@@ -5,12 +5,20 @@
 // directory of the test's making, and types into its windows as a player
 // would (through xdotool and the X server).
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class GameProcess
 {
@@ -75,19 +83,20 @@ public:
     void keyDown(const QString& window, const QString& name) { run({ "windowfocus", "--sync", window, "keydown", name }); }
     void keyUp(const QString& window, const QString& name) { run({ "windowfocus", "--sync", window, "keyup", name }); }
 
-    // Presses Return in every window the game shows until it ends: the
-    // way a player closes a warning dialog.
-    bool dismissDialogsUntilFinished(int timeoutMs = 30000)
+    // The game's warning dialog, the window titled "Honkarama" (the game's
+    // own window is named after the program, in lower case).
+    QString waitForDialog(int timeoutMs = 30000)
     {
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < timeoutMs) {
-            if (process.waitForFinished(200))
-                return true;
-            for (const QString& window : windows())
-                keys(window, { "Return" });
+        while (waited.elapsed() < timeoutMs && process.state() == QProcess::Running) {
+            for (const QString& window : windows()) {
+                if (run({ "getwindowname", window }).trimmed() == QLatin1String("Honkarama"))
+                    return window;
+            }
+            QTest::qWait(100);
         }
-        return false;
+        return QString();
     }
 
     bool waitForFinished(int timeoutMs = 20000) { return process.waitForFinished(timeoutMs); }
@@ -137,5 +146,79 @@ inline bool prepareGameDirectory(const QString& directory, const QMap<QString, Q
     }
     return true;
 }
+
+// An X server of the test's own. CTest runs two tests at a time on one
+// display, where another test's window can cover the game or take the
+// keyboard focus in the middle of a song; on a display of its own the
+// game, its keys and its screenshots meet nothing else.
+class PrivateDisplay
+{
+public:
+    // Starts Xvfb on a free display number and points DISPLAY at it, for
+    // this program and every program it starts. False, with DISPLAY left
+    // as it was, where no Xvfb can be started.
+    bool start()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return false;
+        server = fork();
+        if (server == 0)
+            runServer(ready[0], ready[1]);
+        close(ready[1]);
+        // Xvfb writes its display number once it takes connections.
+        std::string number;
+        char digit = 0;
+        while (server > 0 && read(ready[0], &digit, 1) == 1 && digit != '\n')
+            number += digit;
+        close(ready[0]);
+        if (number.empty()) {
+            stop();
+            return false;
+        }
+        return setenv("DISPLAY", (":" + number).c_str(), 1) == 0;
+    }
+
+    ~PrivateDisplay() { stop(); }
+
+private:
+    // In the child: becomes the server, which ends with the test however
+    // the test ends.
+    [[noreturn]] static void runServer(int readEnd, int writeEnd)
+    {
+        close(readEnd);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDERR_FILENO);
+        const std::string readyFd = std::to_string(writeEnd);
+        execlp("Xvfb", "Xvfb", "-displayfd", readyFd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    void stop()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+            server = 0;
+        }
+    }
+
+    pid_t server = 0;
+};
+
+// QTEST_MAIN on a display of the test's own.
+#define HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestObject) \
+    int main(int argc, char* argv[]) \
+    { \
+        PrivateDisplay display; \
+        if (!display.start()) \
+            qWarning("no display of the test's own: running on the shared one"); \
+        QApplication application(argc, argv); \
+        TestObject test; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QTest::qExec(&test, argc, argv); \
+    }
 
 #endif

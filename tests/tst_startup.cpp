@@ -49,7 +49,12 @@ void TestStartup::noAudioShowsTheWarningAndFails()
     GameProcess game(dir.path());
     game.setEnvironment("SDL_AUDIODRIVER", "no-such-driver");
     QVERIFY(game.start());
-    QVERIFY(game.dismissDialogsUntilFinished());
+    // The dialog alone, no game window, and the program waits on it.
+    const QString dialog = game.waitForDialog();
+    QVERIFY(!dialog.isEmpty());
+    QCOMPARE(game.windows(), QStringList{ dialog });
+    game.keys(dialog, { "Return" });
+    QVERIFY(game.waitForFinished());
     QCOMPARE(game.exitCode(), -1);
     const QStringList console = game.console();
     QCOMPARE(console.value(0), QString("Loading song cache"));
@@ -81,12 +86,15 @@ void TestStartup::missingDataFileShowsTheWarningAndFails()
 
     GameProcess game(dir.path());
     QVERIFY(game.start());
-    QVERIFY(game.dismissDialogsUntilFinished());
+    const QString dialog = game.waitForDialog();
+    QVERIFY(!dialog.isEmpty());
+    game.keys(dialog, { "Return" });
+    QVERIFY(game.waitForFinished());
     QVERIFY(!game.crashed());
     QCOMPARE(game.exitCode(), -1);
     const QStringList console = game.console();
     QCOMPARE(console.mid(console.size() - expected.size()), expected);
 }
 
-QTEST_GUILESS_MAIN(TestStartup)
+HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestStartup)
 #include "tst_startup.moc"

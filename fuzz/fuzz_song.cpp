@@ -1,0 +1,135 @@
+// Feeds arbitrary bytes to the song reader. Whatever a song file holds, the
+// reader either loads a song the game can play and save again, or refuses
+// it with its one syntax-error line: it never crashes, hangs or runs away
+// with memory.
+
+#include "Song.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const int LowestNote = 0;
+const int HighestNote = 4;
+
+QStringList& messages()
+{
+    static QStringList recorded;
+    return recorded;
+}
+
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    messages().append(message);
+}
+
+[[noreturn]] void fail(const char* what, const QString& detail = QString())
+{
+    fprintf(stderr, "fuzz_song: %s %s\n", what, qPrintable(detail));
+    abort();
+}
+
+// Every saved song is synced to disk: in memory, where the machine has a
+// memory file system, the fuzzer runs several times faster.
+QString temporaryTemplate()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString base = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/fuzz_song-XXXXXX");
+}
+
+const QTemporaryDir& workDirectory()
+{
+    static const QTemporaryDir directory(temporaryTemplate());
+    if (!directory.isValid())
+        fail("no temporary directory");
+    return directory;
+}
+
+QString writeInput(const QString& name, const uint8_t* data, size_t size)
+{
+    const QString path = workDirectory().filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
+        fail("cannot write", path);
+    return path;
+}
+
+// A refused file names itself and the line that stopped the reader, and
+// that line exists in the file.
+void checkRefusal(const QString& path, const uint8_t* data, size_t size)
+{
+    if (messages().size() != 1)
+        fail("a refused file gave this many messages:", QString::number(messages().size()));
+    static const QRegularExpression pattern(QStringLiteral("^Syntax error in  \"(.*)\" on line  (\\d+)$"));
+    const QRegularExpressionMatch match = pattern.match(messages().first());
+    if (!match.hasMatch() || match.captured(1) != path)
+        fail("unexpected message:", messages().first());
+    const qint64 line = match.captured(2).toLongLong();
+    const qint64 lines = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)).count('\n') + 1;
+    if (line < 1 || line > lines)
+        fail("syntax error on a line the file does not have:", match.captured(2));
+}
+
+void checkPlayable(const Song& song, const QString& path)
+{
+    if (!messages().isEmpty())
+        fail("a loaded file printed:", messages().first());
+    if (song.fileName != path)
+        fail("loaded song does not remember its file:", song.fileName);
+    if (song.notes.isEmpty())
+        fail("loaded song has no slot");
+    for (int note : song.notes) {
+        if (note < LowestNote || note > HighestNote)
+            fail("loaded song holds the note", QString::number(note));
+    }
+    if (song.difficulty < Song::Easy || song.difficulty > Song::Insane)
+        fail("loaded song has the difficulty", QString::number(song.difficulty));
+}
+
+// What the game loads, the editor can save and the game load again, with
+// the same tempo, difficulty and notes.
+void checkSavesAndReloads(const Song& song)
+{
+    Song copy = song;
+    copy.fileName = workDirectory().filePath(QStringLiteral("saved.song"));
+    if (!copy.saveFile())
+        fail("a loaded song could not be saved");
+    Song reloaded;
+    if (!reloaded.loadFile(copy.fileName))
+        fail("a saved song does not load:", messages().join('\n'));
+    if (reloaded.bpm != song.bpm || reloaded.difficulty != song.difficulty || reloaded.notes != song.notes)
+        fail("a saved song reads back different");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const QtMessageHandler installed = qInstallMessageHandler(recordMessage);
+    Q_UNUSED(installed);
+    messages().clear();
+
+    const QString path = writeInput(QStringLiteral("input.song"), data, size);
+    Song song;
+    if (song.loadFile(path)) {
+        checkPlayable(song, path);
+        checkSavesAndReloads(song);
+    } else {
+        if (!song.fileName.isEmpty())
+            fail("a refused file changed the song's file:", song.fileName);
+        checkRefusal(path, data, size);
+    }
+    return 0;
+}

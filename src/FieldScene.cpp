@@ -1,15 +1,33 @@
 #include "FieldScene.h"
 
+#include "BGSpinner.h"
 #include "Honkarama.h"
 #include "Song.h"
 
 #include <GL/glu.h>
+#include <QMatrix4x4>
 #include <cmath>
 
 namespace {
 
+const double FieldOfViewY = 45;
+const double NearPlane = 0.1;
+const double FarPlane = 100;
+const QVector3D CameraEye(0, 5, -5);
+const QVector3D CameraCentre(0, 0, 0);
+const QVector3D CameraUp(0, 1, 0);
+const float FieldShift = -2.0f;
+
 const int FloorTiles = 20;
 const float FloorWidth = 4.0f;
+// The floor's tiles lie one slot apart from here on, moved back by the
+// fraction of the current slot; the first one is centred one slot further.
+const float FloorStart = -2.0f;
+// Pixels kept between the floor's outline and the part of the background
+// left out under it, so that rounding can never open a gap.
+const int FloorOutlineMargin = 2;
+// The floor's outline narrows towards the top; bands of rows follow it.
+const int FloorOutlineBands = 2;
 const float FloorGrey = 0.8f;
 const float StrikeLineHalfDepth = 0.1f;
 const float NoteHeight = 0.5f;
@@ -17,7 +35,12 @@ const double NoteRadius = 0.3;
 const int SphereSlices = 32;
 const int SphereStacks = 32;
 const int CylinderSlices = 64;
-const int CylinderStacks = 64;
+// Under the default light, infinitely far away, and a viewer infinitely far
+// away, every point along a straight side of the body gets the same colour:
+// cutting the body into stacks along its length would change nothing.
+const int CylinderStacks = 1;
+const QString NoteHeadShape = QStringLiteral("note head");
+const QString NoteBodyShape = QStringLiteral("note body");
 const GLfloat NoteSpecular[] = { 1, 1, 1, 1 };
 const GLfloat NoteShininess = 100;
 const GLfloat InstrumentSpecular[] = { 0.4f, 0.4f, 0.4f, 1 };
@@ -50,6 +73,47 @@ void enableLighting(const GLfloat* specular, GLfloat shininess)
     glEnable(GL_LIGHT0);
     glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     glMaterialf(GL_FRONT, GL_SHININESS, shininess);
+}
+
+void paintNoteHead()
+{
+    GLUquadric* quadric = gluNewQuadric();
+    gluSphere(quadric, NoteRadius, SphereSlices, SphereStacks);
+    gluDeleteQuadric(quadric);
+}
+
+// One slot long; scaled along z to the length wanted. The side's normals
+// have no z part, so the scale leaves them as they are.
+void paintUnitNoteBody()
+{
+    GLUquadric* quadric = gluNewQuadric();
+    gluCylinder(quadric, NoteRadius, NoteRadius, 1.0, CylinderSlices, CylinderStacks);
+    gluDeleteQuadric(quadric);
+}
+
+// The camera of setUpCamera, for working out where things land in the
+// window.
+QMatrix4x4 fieldCamera(QSize size)
+{
+    QMatrix4x4 camera;
+    camera.perspective(float(FieldOfViewY), float(size.width()) / float(size.height()), float(NearPlane),
+                       float(FarPlane));
+    camera.lookAt(CameraEye, CameraCentre, CameraUp);
+    camera.translate(0, 0, FieldShift);
+    return camera;
+}
+
+// Where the point (x, 0, z) on the floor's plane lands in the window, top
+// row 0.
+QPointF toWindow(const QMatrix4x4& camera, QSize size, float x, float z)
+{
+    const QVector3D device = camera.map(QVector3D(x, 0, z));
+    return QPointF((device.x() + 1) / 2 * size.width(), (1 - device.y()) / 2 * size.height());
+}
+
+double xAtRow(const QLineF& line, double y)
+{
+    return line.x1() + (line.x2() - line.x1()) * (y - line.y1()) / (line.y2() - line.y1());
 }
 
 void disableLighting()
@@ -130,11 +194,74 @@ void FieldScene::setUpCamera(QSize size)
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45, double(size.width()) / double(size.height()), 0.1, 100);
+    gluPerspective(FieldOfViewY, double(size.width()) / double(size.height()), NearPlane, FarPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(0, 5, -5, 0, 0, 0, 0, 1, 0);
-    glTranslatef(0, 0, -2);
+    gluLookAt(CameraEye.x(), CameraEye.y(), CameraEye.z(), CameraCentre.x(), CameraCentre.y(), CameraCentre.z(),
+              CameraUp.x(), CameraUp.y(), CameraUp.z());
+    glTranslatef(0, 0, FieldShift);
+}
+
+void FieldScene::paintSpinnerBesideFloor(BGSpinner& spinner, QSize size)
+{
+    // The floor is opaque and drawn without depth test right after the
+    // background, so the rays under it would only be painted over: the
+    // spinner is drawn once for every area beside the floor instead.
+    GLint savedBox[4];
+    glGetIntegerv(GL_SCISSOR_BOX, savedBox);
+    const bool wasScissored = glIsEnabled(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    for (const QRect& area : areasBesideFloor(size)) {
+        glScissor(area.x(), area.y(), area.width(), area.height());
+        spinner.paint(size);
+    }
+    glScissor(savedBox[0], savedBox[1], savedBox[2], savedBox[3]);
+    if (!wasScissored)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+QVector<QRect> FieldScene::areasBesideFloor(QSize size)
+{
+    // The floor's outline in the window, wherever the song is: its near edge
+    // is closest to the horizon just as a slot begins, its far edge just
+    // before the next one does.
+    const QMatrix4x4 camera = fieldCamera(size);
+    const float halfWidth = FloorWidth / 2;
+    const float nearEdge = FloorStart + 0.5f;
+    const float farEdge = FloorStart + FloorTiles - 0.5f;
+    const QLineF side(toWindow(camera, size, halfWidth, nearEdge), toWindow(camera, size, halfWidth, farEdge));
+    const QLineF otherSide(toWindow(camera, size, -halfWidth, nearEdge),
+                           toWindow(camera, size, -halfWidth, farEdge));
+    const int top = qMax(0, int(std::ceil(qMax(side.y2(), otherSide.y2()))) + FloorOutlineMargin);
+    const int bottom = qMin(size.height(), int(std::floor(qMin(side.y1(), otherSide.y1()))) - FloorOutlineMargin);
+
+    QVector<QRect> areas;
+    const auto add = [&](int left, int rowTop, int right, int rowBottom) {
+        // OpenGL counts the window's rows from the bottom.
+        if (right > left && rowBottom > rowTop)
+            areas.append(QRect(left, size.height() - rowBottom, right - left, rowBottom - rowTop));
+    };
+    if (bottom <= top) {
+        add(0, 0, size.width(), size.height());
+        return areas;
+    }
+    add(0, 0, size.width(), top);
+    add(0, bottom, size.width(), size.height());
+    for (int band = 0; band < FloorOutlineBands; ++band) {
+        const int rowTop = top + (bottom - top) * band / FloorOutlineBands;
+        const int rowBottom = top + (bottom - top) * (band + 1) / FloorOutlineBands;
+        // The floor is narrower at one end of the band; only what it covers
+        // at both ends is left out.
+        const double left = qMax(qMin(xAtRow(side, rowTop), xAtRow(otherSide, rowTop)),
+                                 qMin(xAtRow(side, rowBottom), xAtRow(otherSide, rowBottom)));
+        const double right = qMin(qMax(xAtRow(side, rowTop), xAtRow(otherSide, rowTop)),
+                                  qMax(xAtRow(side, rowBottom), xAtRow(otherSide, rowBottom)));
+        const int coveredLeft = qBound(0, int(std::ceil(left)) + FloorOutlineMargin, size.width());
+        const int coveredRight = qBound(coveredLeft, int(std::floor(right)) - FloorOutlineMargin, size.width());
+        add(0, rowTop, coveredLeft, rowBottom);
+        add(coveredRight, rowTop, size.width(), rowBottom);
+    }
+    return areas;
 }
 
 void FieldScene::paintFloor(double slotFraction, bool firstTileWhite)
@@ -148,7 +275,7 @@ void FieldScene::paintFloor(double slotFraction, bool firstTileWhite)
 
     glPushMatrix();
     glScalef(FloorWidth, 1, 1);
-    glTranslatef(0, 0, -2 - slotFraction);
+    glTranslatef(0, 0, FloorStart - slotFraction);
     bool white = firstTileWhite;
     for (int tile = 0; tile < FloorTiles; ++tile) {
         glTranslatef(0, 0, 1);
@@ -223,19 +350,18 @@ void FieldScene::paintNoteShape(int note, bool isCurrentSlot, bool beginsOrEnds,
     glPushMatrix();
     glTranslatef(laneCentre(note, song->difficulty), NoteHeight, 0);
     enableLighting(NoteSpecular, NoteShininess);
-    GLUquadric* quadric = gluNewQuadric();
 
     if (beginsOrEnds && !isCurrentSlot)
-        gluSphere(quadric, NoteRadius, SphereSlices, SphereStacks);
+        host->paintCompiled(NoteHeadShape, paintNoteHead);
     if (held) {
         // The current slot's body starts on the strike line.
         const double length = isCurrentSlot ? 1.0 - slotFraction : 1.0;
         if (isCurrentSlot)
             glTranslatef(0, 0, slotFraction);
-        gluCylinder(quadric, NoteRadius, NoteRadius, length, CylinderSlices, CylinderStacks);
+        glScalef(1, 1, length);
+        host->paintCompiled(NoteBodyShape, paintUnitNoteBody);
     }
 
-    gluDeleteQuadric(quadric);
     disableLighting();
     glPopMatrix();
 }

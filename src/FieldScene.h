@@ -3,8 +3,11 @@
 
 #include "SceneBase.h"
 
+#include <QRect>
+#include <QVector>
 #include <QtGlobal>
 
+class BGSpinner;
 class Song;
 
 // The note field: a striped grass floor running away from the player, the
@@ -26,6 +29,12 @@ public:
     int noteAt(qint64 slot) const;
     // Lane k's centre across the floor, for a song of `laneCount` lanes.
     static float laneCentre(int lane, int laneCount);
+    // The background as `spinner.paint(size)` draws it, for a frame whose
+    // field follows at once: the part the floor covers is left out.
+    void paintSpinnerBesideFloor(BGSpinner& spinner, QSize size);
+    // The parts of the window, in OpenGL's window coordinates, that the
+    // floor never covers, whatever the song position.
+    static QVector<QRect> areasBesideFloor(QSize size);
 
     double position = 0.0;
     Song* song = nullptr;

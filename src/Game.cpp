@@ -139,9 +139,10 @@ void Game::timeout()
 
 void Game::advanceClock()
 {
-    const double elapsedMs = double(playTime->elapsed());
+    // The time since the last tick, taken in one step so no millisecond
+    // falls between reading the clock and starting it again.
+    const double elapsedMs = double(playTime->restart());
     position += elapsedMs / MsPerMinute * song->bpm;
-    playTime->restart();
 }
 
 void Game::judgeHalfBeat()
@@ -281,7 +282,7 @@ void Game::paint(QSize size)
 {
     glClearColor(0.9f, 0.4f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    spinner.paint(size);
+    paintSpinnerBesideFloor(spinner, size);
     paintField(size);
     glColor3f(0.8f, 1.0f, 1.0f);
 

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QtMath>
+#include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 
@@ -29,6 +31,21 @@ const double DegreesToRadians = 0.017453292519943295;
 const double BellRadius = 0.5;
 const double RingDepth = 12.0;
 const double FlarePerRing = 0.25;
+
+bool isPainted(QRgb pixel)
+{
+    return pixel != 0;
+}
+
+// Whether no pixel of the row was touched since it was cleared: one OR over
+// the whole row, which the compiler turns into wide loads.
+bool isTransparentRow(const QRgb* row, int columns)
+{
+    QRgb any = 0;
+    for (int x = 0; x < columns; ++x)
+        any |= row[x];
+    return any == 0;
+}
 
 } // namespace
 
@@ -68,6 +85,7 @@ bool Honkarama::initialize()
     overlay.fill(0);
 
     buildMesh();
+    compileVuvuzela();
     return true;
 }
 
@@ -119,12 +137,66 @@ void Honkarama::paintOverlay()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    const QImage converted = convertToGLFormat(overlay);
+    // Transparent pixels leave the picture as it is, so only the bands of
+    // rows that were painted on this frame need sending.
     glRasterPos2f(0, 0);
-    glDrawPixels(width(), height(), GL_RGBA, GL_UNSIGNED_BYTE, converted.constBits());
+    for (const QRect& band : paintedOverlayBands()) {
+        sendOverlayPart(band);
+        clearOverlayPart(band);
+    }
 
     printf("derp: %x\n", glGetError());
-    overlay.fill(0);
+}
+
+QVector<QRect> Honkarama::paintedOverlayBands() const
+{
+    QVector<QRect> bands;
+    const int columns = overlay.width();
+    QRect band;
+    for (int y = 0; y < overlay.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(overlay.constScanLine(y));
+        if (isTransparentRow(row, columns)) {
+            if (!band.isNull())
+                bands.append(band);
+            band = QRect();
+            continue;
+        }
+        const int first = int(std::find_if(row, row + columns, isPainted) - row);
+        const int last = int(std::find_if(std::reverse_iterator<const QRgb*>(row + columns),
+                                          std::reverse_iterator<const QRgb*>(row), isPainted).base() - row) - 1;
+        band |= QRect(QPoint(first, y), QPoint(last, y));
+    }
+    if (!band.isNull())
+        bands.append(band);
+    return bands;
+}
+
+void Honkarama::sendOverlayPart(const QRect& part)
+{
+    // OpenGL wants the bottom row first; the overlay keeps the top row first.
+    overlayPart.resize(part.width() * part.height());
+    QRgb* target = overlayPart.data();
+    for (int y = part.bottom(); y >= part.top(); --y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(overlay.constScanLine(y)) + part.left();
+        target = std::copy(row, row + part.width(), target);
+    }
+
+    // Move the raster position by whole pixels: a position computed through
+    // the matrices could land a fraction of a pixel off.
+    const int bottomUp = overlay.height() - 1 - part.bottom();
+    glBitmap(0, 0, 0, 0, GLfloat(part.left()), GLfloat(bottomUp), nullptr);
+    // An ARGB32 pixel is one 32-bit word with alpha in its top byte, on any
+    // byte order.
+    glDrawPixels(part.width(), part.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, overlayPart.constData());
+    glBitmap(0, 0, 0, 0, -GLfloat(part.left()), -GLfloat(bottomUp), nullptr);
+}
+
+void Honkarama::clearOverlayPart(const QRect& part)
+{
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(overlay.scanLine(y)) + part.left();
+        std::fill(row, row + part.width(), QRgb(0));
+    }
 }
 
 void Honkarama::buildMesh()
@@ -192,8 +264,13 @@ void Honkarama::buildVertexNormals()
         vertices[index].normal = sums.at(index).normalized();
 }
 
-void Honkarama::paintVuvuzela()
+void Honkarama::compileVuvuzela()
 {
+    // The mesh never changes, so the driver keeps it ready to replay instead
+    // of taking every vertex anew for every instrument of every frame.
+    makeCurrent();
+    vuvuzelaList = glGenLists(1);
+    glNewList(vuvuzelaList, GL_COMPILE);
     glBegin(GL_TRIANGLES);
     for (const QList<int>& face : qAsConst(faces)) {
         for (int index : face) {
@@ -203,4 +280,22 @@ void Honkarama::paintVuvuzela()
         }
     }
     glEnd();
+    glEndList();
+}
+
+void Honkarama::paintVuvuzela()
+{
+    glCallList(vuvuzelaList);
+}
+
+void Honkarama::paintCompiled(const QString& shape, const std::function<void()>& draw)
+{
+    GLuint& list = compiledShapes[shape];
+    if (list == 0) {
+        list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        draw();
+        glEndList();
+    }
+    glCallList(list);
 }

@@ -2,9 +2,13 @@
 #define HONKARAMA_H
 
 #include <QGLWidget>
+#include <QHash>
 #include <QImage>
 #include <QList>
+#include <QRect>
+#include <QVector>
 #include <QVector3D>
+#include <functional>
 
 class SceneBase;
 class SDLAudioObject;
@@ -32,6 +36,10 @@ public:
     void drawText(QPainter& painter, const QPoint& pos, const QString& text);
     void paintOverlay();
     void paintVuvuzela();
+    // Draws `shape`, compiled from `draw` into a display list the first time.
+    // The lists live in the window's context, so they last as long as the
+    // window and are shared by every scene it shows.
+    void paintCompiled(const QString& shape, const std::function<void()>& draw);
     void buildMesh();
 
     SceneBase* currentScene = nullptr;
@@ -58,6 +66,16 @@ private:
     void buildFaces();
     void buildFaceNormals();
     void buildVertexNormals();
+    void compileVuvuzela();
+    QVector<QRect> paintedOverlayBands() const;
+    void sendOverlayPart(const QRect& part);
+    void clearOverlayPart(const QRect& part);
+
+    // The rows of the overlay being sent, bottom row first.
+    QVector<QRgb> overlayPart;
+    // The instrument mesh as a display list of the window's context.
+    GLuint vuvuzelaList = 0;
+    QHash<QString, GLuint> compiledShapes;
 };
 
 #endif

@@ -227,8 +227,7 @@ void SongEditor::playBackTick()
     if (!playing)
         return;
 
-    position += double(playTime->elapsed()) / MsPerMinute * song->bpm;
-    playTime->restart();
+    position += double(playTime->restart()) / MsPerMinute * song->bpm;
     if (position < 0) {
         // A song that runs backwards stops at its start.
         position = 0.0;
@@ -257,7 +256,7 @@ void SongEditor::paint(QSize size)
 {
     glClearColor(0.9f, 0.4f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    spinner.paint(size);
+    paintSpinnerBesideFloor(spinner, size);
     paintField(size);
 
     QPainter painter(&host->overlay);

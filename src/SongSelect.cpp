@@ -120,13 +120,16 @@ void SongSelect::paintSongList(QPainter& painter, QSize size)
     // The highlighted song always stands at half the height; the list
     // scrolls around it.
     float y = size.height() / 2 - lineHeight * selected;
-    for (int i = 0; i < Song::cache.size(); ++i) {
+    for (int i = 0; i < Song::cache.size(); ++i, y += lineHeight) {
+        // A row a whole line beyond the window's edge, shadow and all,
+        // cannot touch it.
+        if (y < -lineHeight || y > size.height() + lineHeight)
+            continue;
         const QString& name = Song::cache.at(i).name;
         float x = w / 2 - metrics.horizontalAdvance(name) / 2;
         if (i == selected)
             x += MainMenu::swayOffset(animationTime.elapsed());
         host->drawText(painter, QPoint(int(x), int(y)), name);
-        y += lineHeight;
     }
 }
 

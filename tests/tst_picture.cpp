@@ -1,0 +1,472 @@
+// The game draws with shapes built ahead, leaves out the background under
+// the floor and the song list's rows beyond the window, and sends only the
+// painted part of the overlay. These tests draw the same frames the
+// straightforward way as well, read both back and compare them: identical
+// where the shapes are the same, all but identical where a note body is cut
+// into fewer pieces.
+
+#include "BGSpinner.h"
+#include "FieldScene.h"
+#include "Song.h"
+#include "SongSelect.h"
+#include "StraightforwardDrawing.h"
+#include "TestSupport.h"
+
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+const QSize WindowSize(1024, 640);
+// Where a shape has fewer vertices, at most one pixel in a thousand may
+// differ, and none by more than this in any channel, edges aside (below).
+const double MostDifferingPixels = 0.001;
+const int LargestChannelDifference = 8;
+const float JitterSizes[] = { 1.0f, 1.1f, 1.2f, 1.3f, 1.4f };
+
+// One piece of text on the overlay; an empty text fills `box` instead.
+struct OverlayItem
+{
+    QPoint position;
+    QString text;
+    int pointSize;
+    QRect box;
+    QColor fill;
+};
+
+// The field, and on top of it the overlay, each drawn either by the game or
+// the straightforward way.
+class PictureScene : public FieldScene
+{
+public:
+    bool straightforwardField = false;
+    bool straightforwardOverlay = false;
+    bool withSpinner = false;
+    float jitterScale = 1.0f;
+    QList<OverlayItem> overlayItems;
+    BGSpinner spinner;
+
+    void paint(QSize size) override
+    {
+        glViewport(0, 0, size.width(), size.height());
+        glClearColor(0.9f, 0.4f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (withSpinner && straightforwardField)
+            spinner.paint(size);
+        else if (withSpinner)
+            paintSpinnerBesideFloor(spinner, size);
+        if (straightforwardField)
+            StraightforwardDrawing::paintField(*host, size, *song, position, activeNote, jitterScale);
+        else
+            paintField(size);
+        paintOverlayItems();
+        if (straightforwardOverlay)
+            StraightforwardDrawing::paintOverlay(*host);
+        else
+            host->paintOverlay();
+    }
+
+private:
+    void paintOverlayItems()
+    {
+        QPainter painter(&host->overlay);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const OverlayItem& item : qAsConst(overlayItems)) {
+            if (item.text.isEmpty()) {
+                painter.fillRect(item.box, item.fill);
+                continue;
+            }
+            painter.setFont(QFont("Sans", item.pointSize, 75, false));
+            host->drawText(painter, item.position, item.text);
+        }
+    }
+};
+
+// The song list with every row drawn, on screen or not, over the same
+// background as the song selection.
+class EveryRowSongSelect : public SongSelect
+{
+public:
+    using SongSelect::SongSelect;
+
+    void paint(QSize size) override
+    {
+        const int w = size.width();
+        const int h = size.height();
+        glViewport(0, 0, w, h);
+        glColor3f(1, 1, 1);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, w, h, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        host->drawTexture(QRectF(0, 0, w, h), host->menuBackgroundTexture, GL_TEXTURE_2D);
+        spinner->paint(size);
+
+        QPainter painter(&host->overlay);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(QFont("Sans", 40, 75, false));
+        const QFontMetrics metrics = painter.fontMetrics();
+        float y = h / 2 - metrics.height() * selected;
+        for (const Song& listed : qAsConst(Song::cache)) {
+            host->drawText(painter, QPoint(int(w / 2 - metrics.horizontalAdvance(listed.name) / 2), int(y)),
+                           listed.name);
+            y += metrics.height();
+        }
+        painter.fillRect(0, 0, w, metrics.height() + 20, QColor(225, 102, 0, 200));
+        const QString title = QStringLiteral("Select Song");
+        host->drawText(painter, QPoint(int(w / 2.0 - metrics.horizontalAdvance(title) / 2.0), metrics.height()),
+                       title);
+        painter.end();
+        host->paintOverlay();
+    }
+};
+
+struct Difference
+{
+    int pixels = 0;
+    // The most any channel of a pixel lies outside the colours around that
+    // pixel in the other picture. A shape's edge that moves by a fraction of
+    // a pixel flips the pixels along it from the shape's colour to the
+    // background's; both are among their neighbours' colours, so such a
+    // pixel counts as differing but adds nothing here.
+    int largest = 0;
+};
+
+int channel(QRgb pixel, int index)
+{
+    return index == 0 ? qRed(pixel) : index == 1 ? qGreen(pixel) : qBlue(pixel);
+}
+
+int distanceToNeighbours(const QImage& image, int x, int y, QRgb colour)
+{
+    int distance = 0;
+    for (int index = 0; index < 3; ++index) {
+        int lowest = 255;
+        int highest = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint neighbour(x + dx, y + dy);
+                if (!image.rect().contains(neighbour))
+                    continue;
+                const int value = channel(image.pixel(neighbour), index);
+                lowest = qMin(lowest, value);
+                highest = qMax(highest, value);
+            }
+        }
+        const int value = channel(colour, index);
+        distance = qMax(distance, qMax(lowest - value, value - highest));
+    }
+    return distance;
+}
+
+Difference compare(const QImage& actual, const QImage& expected)
+{
+    Difference difference;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb pixel = actual.pixel(x, y);
+            if (pixel == expected.pixel(x, y))
+                continue;
+            ++difference.pixels;
+            difference.largest = qMax(difference.largest, distanceToNeighbours(expected, x, y, pixel));
+        }
+    }
+    return difference;
+}
+
+Song songOf(const QList<int>& notes, int difficulty)
+{
+    Song song;
+    song.difficulty = difficulty;
+    song.notes = notes;
+    return song;
+}
+
+// Notes of one beat each in all four lanes, with rests between some.
+QList<int> singleNotes()
+{
+    return { 0, 1, 0, 2, 3, 0, 4, 1, 0, 2, 0, 3, 4, 0, 1 };
+}
+
+// Every note held for two beats, lane after lane: a body in every slot and a
+// head at each end.
+QList<int> heldPairs(int beats)
+{
+    QList<int> notes;
+    for (int beat = 0; beat < beats; ++beat)
+        notes.append(beat / 2 % 4 + 1);
+    return notes;
+}
+
+// What the OpenGL state machine holds after a frame, as far as the game
+// or the window system could notice.
+QVector<GLdouble> stateLeftBehind()
+{
+    QVector<GLdouble> state;
+    const GLenum switches[] = { GL_BLEND, GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0, GL_CULL_FACE,
+                                GL_COLOR_MATERIAL, GL_TEXTURE_2D, GL_NORMALIZE, GL_RESCALE_NORMAL,
+                                GL_SCISSOR_TEST };
+    for (GLenum name : switches)
+        state.append(glIsEnabled(name));
+    const GLenum values[] = { GL_CURRENT_RASTER_POSITION, GL_CURRENT_RASTER_POSITION_VALID,
+                              GL_CURRENT_COLOR, GL_CURRENT_NORMAL, GL_MODELVIEW_MATRIX,
+                              GL_PROJECTION_MATRIX, GL_MATRIX_MODE, GL_BLEND_SRC, GL_BLEND_DST,
+                              GL_DEPTH_FUNC, GL_TEXTURE_BINDING_2D, GL_UNPACK_ROW_LENGTH,
+                              GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS, GL_UNPACK_ALIGNMENT,
+                              GL_PIXEL_MAP_R_TO_R_SIZE, GL_ZOOM_X, GL_ZOOM_Y, GL_LIST_INDEX,
+                              GL_SCISSOR_BOX, GL_VIEWPORT };
+    for (GLenum name : values) {
+        GLdouble value[16] = {};
+        glGetDoublev(name, value);
+        state += QVector<GLdouble>(value, value + 16);
+    }
+    return state;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<OverlayItem>)
+
+class TestPicture : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void fieldAsDrawnStraightforwardly_data();
+    void fieldAsDrawnStraightforwardly();
+    void soundingInstrumentAtOneOfItsSizes();
+    void backgroundBesideTheFloor_data();
+    void backgroundBesideTheFloor();
+    void songListShowsEveryRowInTheWindow_data();
+    void songListShowsEveryRowInTheWindow();
+    void overlayAsSentWhole_data();
+    void overlayAsSentWhole();
+    void sameStateLeftBehind();
+
+private:
+    QImage draw(bool straightforward);
+    Honkarama* window = nullptr;
+    PictureScene* scene = nullptr;
+    Song song;
+};
+
+void TestPicture::initTestCase()
+{
+    window = openGameWindow();
+    QVERIFY(window);
+    scene = new PictureScene;
+    window->setScene(scene);
+}
+
+void TestPicture::init()
+{
+    song = songOf({ 0 }, 4);
+    scene->setSong(&song);
+    scene->position = 0.0;
+    scene->activeNote = 0;
+    scene->withSpinner = false;
+    scene->overlayItems.clear();
+}
+
+void TestPicture::cleanupTestCase()
+{
+    delete window;
+}
+
+QImage TestPicture::draw(bool straightforward)
+{
+    scene->straightforwardField = straightforward;
+    scene->straightforwardOverlay = straightforward;
+    return renderFrame(window);
+}
+
+void TestPicture::fieldAsDrawnStraightforwardly_data()
+{
+    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<int>("difficulty");
+    QTest::addColumn<double>("position");
+    QTest::addColumn<bool>("sameShapes");
+
+    const QList<int> singles = singleNotes();
+    QTest::newRow("four instruments, no notes") << QList<int>{ 0 } << 4 << 0.0 << true;
+    QTest::newRow("one instrument") << QList<int>{ 0 } << 1 << 0.0 << true;
+    QTest::newRow("single notes at a fraction") << singles << 4 << 1.37 << true;
+    QTest::newRow("single notes in the lead-in") << singles << 4 << -3.6 << true;
+    QTest::newRow("held notes at a fraction") << heldPairs(40) << 4 << 7.37 << false;
+    QTest::newRow("held notes on a whole beat") << heldPairs(40) << 4 << 8.0 << false;
+    QTest::newRow("held note just past the line") << QList<int>{ 0, 2, 2, 2, 2, 0 } << 2 << 1.02 << false;
+    QTest::newRow("held note almost gone") << QList<int>{ 0, 2, 2, 2, 2, 0 } << 2 << 4.97 << false;
+    QTest::newRow("held notes of three lanes") << QList<int>{ 1, 1, 1, 3, 3, 2, 2, 2, 2, 1, 1 } << 3 << 0.5
+                                               << false;
+}
+
+void TestPicture::fieldAsDrawnStraightforwardly()
+{
+    QFETCH(QList<int>, notes);
+    QFETCH(int, difficulty);
+    QFETCH(double, position);
+    QFETCH(bool, sameShapes);
+    song = songOf(notes, difficulty);
+    scene->position = position;
+
+    const Difference difference = compare(draw(false), draw(true));
+    if (sameShapes) {
+        QCOMPARE(difference.pixels, 0);
+        return;
+    }
+    const int pixels = WindowSize.width() * WindowSize.height();
+    QVERIFY2(difference.pixels <= MostDifferingPixels * pixels, qPrintable(QString::number(difference.pixels)));
+    QVERIFY2(difference.largest <= LargestChannelDifference, qPrintable(QString::number(difference.largest)));
+}
+
+void TestPicture::soundingInstrumentAtOneOfItsSizes()
+{
+    song = songOf({ 0 }, 4);
+    scene->activeNote = 3;
+    const QImage game = draw(false);
+    bool matched = false;
+    for (float size : JitterSizes) {
+        scene->jitterScale = size;
+        matched = matched || compare(game, draw(true)).pixels == 0;
+    }
+    QVERIFY(matched);
+}
+
+void TestPicture::backgroundBesideTheFloor_data()
+{
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("position");
+
+    QTest::newRow("still, on a whole beat") << 0.0 << 0.0;
+    QTest::newRow("turned, just past a beat") << -37.25 << 3.01;
+    QTest::newRow("turned far, just before a beat") << -1234.5 << 6.99;
+    QTest::newRow("in the lead-in") << -90.0 << -4.5;
+}
+
+void TestPicture::backgroundBesideTheFloor()
+{
+    QFETCH(double, angle);
+    QFETCH(double, position);
+    // The rays left out under the floor would show through any gap in it.
+    song = songOf(singleNotes(), 4);
+    scene->position = position;
+    scene->withSpinner = true;
+    scene->spinner.angle = angle;
+    QCOMPARE(compare(draw(false), draw(true)).pixels, 0);
+}
+
+void TestPicture::songListShowsEveryRowInTheWindow_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::newRow("first song: the list runs off the bottom") << 0;
+    QTest::newRow("middle: off both edges") << 20;
+    QTest::newRow("last song: the list runs off the top") << 39;
+}
+
+void TestPicture::songListShowsEveryRowInTheWindow()
+{
+    QFETCH(int, selected);
+    const QList<Song> library = Song::cache;
+    Song::cache.clear();
+    for (int i = 0; i < 40; ++i)
+        Song::cache.append(songOf({ 0 }, 1));
+    for (int i = 0; i < Song::cache.size(); ++i)
+        Song::cache[i].name = QStringLiteral("Song number %1 with descenders: gjpqy").arg(i);
+
+    auto* list = new SongSelect(new FieldScene, new BGSpinner);
+    window->setScene(list);
+    list->selected = selected;
+    const QImage shown = renderFrame(window);
+    auto* everyRow = new EveryRowSongSelect(new FieldScene, new BGSpinner);
+    window->setScene(everyRow);
+    everyRow->selected = selected;
+    const QImage expected = renderFrame(window);
+    scene = new PictureScene;
+    window->setScene(scene);
+    Song::cache = library;
+
+    // The highlighted row sways with the clock; the rows around it must
+    // match pixel for pixel.
+    const int lineHeight = QFontMetrics(QFont("Sans", 40, 75, false), &window->overlay).height();
+    const int middle = WindowSize.height() / 2;
+    for (int y = 0; y < WindowSize.height(); ++y) {
+        if (y > middle - lineHeight && y < middle + lineHeight)
+            continue;
+        QVERIFY2(memcmp(shown.constScanLine(y), expected.constScanLine(y), shown.bytesPerLine()) == 0,
+                 qPrintable(QString("row %1").arg(y)));
+    }
+}
+
+void TestPicture::overlayAsSentWhole_data()
+{
+    QTest::addColumn<QList<OverlayItem>>("items");
+
+    const QColor veil(0, 0, 0, 200);
+    const QColor opaque(20, 200, 90);
+    QTest::newRow("nothing painted") << QList<OverlayItem>{};
+    QTest::newRow("status texts and a flash")
+        << QList<OverlayItem>{ { QPoint(10, 47), "57 hit", 30, {}, {} },
+                               { QPoint(10, 104), "6x", 30, {}, {} },
+                               { QPoint(790, 47), "1234567", 30, {}, {} },
+                               { QPoint(380, 100), "MISSED", 60, {}, {} } };
+    QTest::newRow("text cut off at every edge")
+        << QList<OverlayItem>{ { QPoint(-30, 20), "Left", 40, {}, {} },
+                               { QPoint(960, 300), "Right", 40, {}, {} },
+                               { QPoint(400, 10), "Top", 40, {}, {} },
+                               { QPoint(450, 655), "Bottom", 40, {}, {} } };
+    QTest::newRow("single pixels in the corners")
+        << QList<OverlayItem>{ { {}, {}, 0, QRect(0, 0, 1, 1), opaque },
+                               { {}, {}, 0, QRect(1023, 0, 1, 1), opaque },
+                               { {}, {}, 0, QRect(0, 639, 1, 1), opaque },
+                               { {}, {}, 0, QRect(1023, 639, 1, 1), opaque } };
+    QTest::newRow("veil over the whole window")
+        << QList<OverlayItem>{ { {}, {}, 0, QRect(0, 0, 1024, 640), veil },
+                               { QPoint(330, 300), "Really Quit? (y)", 60, {}, {} } };
+}
+
+void TestPicture::overlayAsSentWhole()
+{
+    QFETCH(QList<OverlayItem>, items);
+    // Notes and instruments underneath, so that the blend has something
+    // to show.
+    song = songOf(heldPairs(20), 4);
+    scene->position = 2.5;
+    scene->overlayItems = items;
+    scene->straightforwardField = false;
+
+    scene->straightforwardOverlay = false;
+    const QImage sentInParts = renderFrame(window);
+    QImage transparent(WindowSize, QImage::Format_ARGB32);
+    transparent.fill(0);
+    QCOMPARE(window->overlay, transparent);
+
+    scene->straightforwardOverlay = true;
+    const QImage sentWhole = renderFrame(window);
+    QCOMPARE(compare(sentInParts, sentWhole).pixels, 0);
+}
+
+void TestPicture::sameStateLeftBehind()
+{
+    song = songOf(heldPairs(20), 4);
+    scene->position = 2.5;
+    scene->activeNote = 2;
+    scene->overlayItems = { { QPoint(300, 300), "Beat 2", 30, {}, {} } };
+    scene->withSpinner = true;
+    // Both frames start from the same state, one the game never sets itself.
+    const auto drawFromOddState = [&](bool straightforward) {
+        window->makeCurrent();
+        glScissor(1, 2, 300, 400);
+        draw(straightforward);
+        return stateLeftBehind();
+    };
+    const QVector<GLdouble> game = drawFromOddState(false);
+    QCOMPARE(game, drawFromOddState(true));
+}
+
+QTEST_MAIN(TestPicture)
+#include "tst_picture.moc"

@@ -126,6 +126,24 @@ void Honkarama::drawText(QPainter& painter, const QPoint& pos, const QString& te
     painter.drawText(pos, text);
 }
 
+void Honkarama::paintMenuBackground(QSize size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    glViewport(0, 0, w, h);
+    glColor3f(1, 1, 1);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, h, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    drawTexture(QRectF(0, 0, w, h), menuBackgroundTexture, GL_TEXTURE_2D);
+}
+
 void Honkarama::paintOverlay()
 {
     glMatrixMode(GL_PROJECTION);

@@ -35,6 +35,9 @@ public:
     void setScene(SceneBase* scene);
     void drawText(QPainter& painter, const QPoint& pos, const QString& text);
     void paintOverlay();
+    // The menus' first layer: a white clear, pixel coordinates with the
+    // origin at the top left, and the background picture over the window.
+    void paintMenuBackground(QSize size);
     void paintVuvuzela();
     // Draws `shape`, compiled from `draw` into a display list the first time.
     // The lists live in the window's context, so they last as long as the

@@ -85,21 +85,7 @@ void SongSelect::backToMenu()
 
 void SongSelect::paint(QSize size)
 {
-    const int w = size.width();
-    const int h = size.height();
-
-    glViewport(0, 0, w, h);
-    glColor3f(1, 1, 1);
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, h, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    host->drawTexture(QRectF(0, 0, w, h), host->menuBackgroundTexture, GL_TEXTURE_2D);
+    host->paintMenuBackground(size);
     spinner->paint(size);
 
     QPainter painter(&host->overlay);

@@ -6,12 +6,24 @@
 
 #include "Honkarama.h"
 #include "SDLSupport.h"
+#include "Song.h"
 #include "Stopwatch.h"
 
 #include <QKeyEvent>
 #include <QStringList>
 #include <QTest>
 #include <QtGlobal>
+
+// A song of the given notes, not read from any file.
+inline Song songOf(const QList<int>& notes, int difficulty = 1, int bpm = 120)
+{
+    Song song;
+    song.name = "Test Song";
+    song.bpm = bpm;
+    song.difficulty = difficulty;
+    song.notes = notes;
+    return song;
+}
 
 // A clock that only moves when the test says so.
 class ManualClock : public Stopwatch

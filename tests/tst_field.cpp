@@ -63,14 +63,6 @@ Hue hueAround(const QImage& frame, const QPoint& centre)
     return Other;
 }
 
-Song songOf(const QList<int>& notes, int difficulty)
-{
-    Song song;
-    song.difficulty = difficulty;
-    song.notes = notes;
-    return song;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Hue)

@@ -14,16 +14,6 @@
 
 namespace {
 
-Song makeSong(const QList<int>& notes, int difficulty = 1, int bpm = 120)
-{
-    Song song;
-    song.name = "Replay";
-    song.bpm = bpm;
-    song.difficulty = difficulty;
-    song.notes = notes;
-    return song;
-}
-
 // `count` slots of rests with the given notes placed in them.
 QList<int> restsWith(int count, const QMap<int, int>& placed)
 {
@@ -137,7 +127,7 @@ void TestGame::judgesPresses()
     QFETCH(int, scoreMin);
     QFETCH(int, scoreMax);
 
-    Song song = makeSong(notes, difficulty);
+    Song song = songOf(notes, difficulty);
     ConsoleRecorder console;
     Replay replay(window, &song);
     replay.play(script);
@@ -152,7 +142,7 @@ void TestGame::judgesPresses()
 
 void TestGame::leadInTakesTenBeats()
 {
-    Song song = makeSong(restsWith(20, { { 1, 1 } }));
+    Song song = songOf(restsWith(20, { { 1, 1 } }));
     Replay replay(window, &song);
     QCOMPARE(replay.game->position, -10.0);
     replay.tick();
@@ -168,7 +158,7 @@ void TestGame::tenthHitRaisesTheMultiplier()
     QMap<int, int> placed;
     for (int hit = 0; hit < 12; ++hit)
         placed[2 + 2 * hit] = 1;
-    Song song = makeSong(restsWith(30, placed));
+    Song song = songOf(restsWith(30, placed));
     Replay replay(window, &song);
     for (int hit = 0; hit < 9; ++hit)
         replay.play(QString("@%1 +1 -1").arg(2 + 2 * hit + 0.1));
@@ -186,7 +176,7 @@ void TestGame::tenthHitRaisesTheMultiplier()
 
 void TestGame::missFlashesOnlyWithAStreak()
 {
-    Song song = makeSong(restsWith(20, { { 4, 1 }, { 8, 1 } }));
+    Song song = songOf(restsWith(20, { { 4, 1 }, { 8, 1 } }));
     ConsoleRecorder console;
     Replay replay(window, &song);
     replay.play("@4.1 +1 @4.4 -1 @8.7");
@@ -198,7 +188,7 @@ void TestGame::missFlashesOnlyWithAStreak()
 
 void TestGame::quitPromptFreezesTheClock()
 {
-    Song song = makeSong(restsWith(40, {}));
+    Song song = songOf(restsWith(40, {}));
     Replay replay(window, &song);
     replay.play("@3 +Esc");
     QVERIFY(replay.game->quitPrompt);
@@ -223,7 +213,7 @@ void TestGame::quitPromptFreezesTheClock()
 
 void TestGame::quitPromptYesLeaves()
 {
-    Song song = makeSong(restsWith(40, {}));
+    Song song = songOf(restsWith(40, {}));
     Replay replay(window, &song);
     replay.play("@3 +Esc +Y");
     QVERIFY(replay.alive.isNull());
@@ -243,7 +233,7 @@ void TestGame::endsAfterTheRunOut_data()
 void TestGame::endsAfterTheRunOut()
 {
     QFETCH(qint64, lastTickMs);
-    Song song = makeSong(restsWith(100, {}));
+    Song song = songOf(restsWith(100, {}));
     Replay replay(window, &song);
     replay.runTo(108.9);
     QVERIFY(!replay.alive.isNull());
@@ -272,7 +262,7 @@ void TestGame::hostileTempos()
 {
     QFETCH(int, bpm);
     QFETCH(bool, ends);
-    Song song = makeSong(restsWith(3, { { 1, 1 } }), 4, bpm);
+    Song song = songOf(restsWith(3, { { 1, 1 } }), 4, bpm);
     Replay replay(window, &song);
     for (int tick = 0; tick < 50 && replay.alive; ++tick) {
         replay.play("+1 +2 -1 -2");

@@ -177,14 +177,6 @@ Difference compare(const QImage& actual, const QImage& expected)
     return difference;
 }
 
-Song songOf(const QList<int>& notes, int difficulty)
-{
-    Song song;
-    song.difficulty = difficulty;
-    song.notes = notes;
-    return song;
-}
-
 // Notes of one beat each in all four lanes, with rests between some.
 QList<int> singleNotes()
 {

@@ -1,6 +1,6 @@
 // Sound through the real mixer, written to a file by SDL's disk audio
 // driver: each clip and each vuvuzela note is heard from the beginning of
-// its own sample, stops at once, and fades over 50 ms when asked to.
+// its own sample, stops at once, and fades away when asked to.
 
 #include "SDLSupport.h"
 #include "TestSupport.h"
@@ -225,9 +225,13 @@ void TestAudio::delayedStopLeavesAFadingTail()
     vuvuzela.play(3);
     QTest::qWait(300);
     const qint64 faded = writtenFrames();
-    vuvuzela.delayedStop(50);
+    // The mixer fades by the wall clock, one buffer of 23 ms at a time: a
+    // fade long beside that, and beside any hiccup of a loaded machine,
+    // keeps its shape in the output.
+    const int fadeMs = 400;
+    vuvuzela.delayedStop(fadeMs);
     QCOMPARE(vuvuzela.samples[2]->channel, -1);
-    QTest::qWait(400);
+    QTest::qWait(3 * fadeMs);
     const qint64 end = writtenFrames();
 
     const Pcm out = output();
@@ -240,12 +244,14 @@ void TestAudio::delayedStopLeavesAFadingTail()
     qint64 fadeStart = faded;
     while (fadeStart < end && out.at(int(fadeStart * 2)) == third.at(int(((fadeStart - start) % sampleFrames) * 2)))
         ++fadeStart;
-    const qint64 fadeFrames = 50 * FramesPerMs;
+    const qint64 fadeFrames = fadeMs * FramesPerMs;
     QVERIFY(fadeStart < faded + EffectLagFrames);
-    // A tail that dies away over about 50 ms, then silence.
+    // A tail that dies away over about the time asked, then silence. The
+    // disk driver writes a little faster than real time, so the silence is
+    // only looked for well after the fade.
     QVERIFY(rms(out, fadeStart, fadeStart + fadeFrames / 4) > 2 * rms(out, fadeStart + fadeFrames * 3 / 4, fadeStart + fadeFrames));
     QVERIFY(rms(out, fadeStart + fadeFrames / 4, fadeStart + fadeFrames / 2) > 0);
-    QCOMPARE(rms(out, fadeStart + fadeFrames + 1024, end), 0.0);
+    QCOMPARE(rms(out, fadeStart + 2 * fadeFrames, end), 0.0);
 }
 
 void TestAudio::vuvuzelaIgnoresNotesItDoesNotHave()

@@ -64,8 +64,12 @@ const GLfloat InstrumentColours[][3] = {
 };
 const int ColouredLanes = 4;
 
-void enableLighting(const GLfloat* specular, GLfloat shininess)
+// Lit shapes are solid: their alpha is 1, so blending them in would read
+// every pixel behind them only to give it no weight. They are drawn with
+// blending off, which comes to the same picture.
+void beginSolidShape(const GLfloat* specular, GLfloat shininess)
 {
+    glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
@@ -116,12 +120,13 @@ double xAtRow(const QLineF& line, double y)
     return line.x1() + (line.x2() - line.x1()) * (y - line.y1()) / (line.y2() - line.y1());
 }
 
-void disableLighting()
+void endSolidShape()
 {
     glDisable(GL_LIGHTING);
     glDisable(GL_LIGHT0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_COLOR_MATERIAL);
+    glEnable(GL_BLEND);
 }
 
 } // namespace
@@ -349,7 +354,7 @@ void FieldScene::paintNoteShape(int note, bool isCurrentSlot, bool beginsOrEnds,
     glEnable(GL_DEPTH_TEST);
     glPushMatrix();
     glTranslatef(laneCentre(note, song->difficulty), NoteHeight, 0);
-    enableLighting(NoteSpecular, NoteShininess);
+    beginSolidShape(NoteSpecular, NoteShininess);
 
     if (beginsOrEnds && !isCurrentSlot)
         host->paintCompiled(NoteHeadShape, paintNoteHead);
@@ -362,7 +367,7 @@ void FieldScene::paintNoteShape(int note, bool isCurrentSlot, bool beginsOrEnds,
         host->paintCompiled(NoteBodyShape, paintUnitNoteBody);
     }
 
-    disableLighting();
+    endSolidShape();
     glPopMatrix();
 }
 
@@ -459,10 +464,10 @@ void FieldScene::paintInstruments()
             const float scale = jitterScale();
             glScalef(scale, scale, scale);
         }
-        enableLighting(InstrumentSpecular, InstrumentShininess);
+        beginSolidShape(InstrumentSpecular, InstrumentShininess);
         glEnable(GL_DEPTH_TEST);
         host->paintVuvuzela();
-        disableLighting();
+        endSolidShape();
         glPopMatrix();
     }
 }

@@ -281,7 +281,7 @@ void Game::hit()
 void Game::paint(QSize size)
 {
     glClearColor(0.9f, 0.4f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Honkarama::clearWindow();
     paintSpinnerBesideFloor(spinner, size);
     paintField(size);
     glColor3f(0.8f, 1.0f, 1.0f);

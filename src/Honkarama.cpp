@@ -126,6 +126,14 @@ void Honkarama::drawText(QPainter& painter, const QPoint& pos, const QString& te
     painter.drawText(pos, text);
 }
 
+void Honkarama::clearWindow()
+{
+    // Nothing draws with the stencil, but it shares a buffer with the depth:
+    // clearing the depth alone would mean keeping every stencil value, which
+    // the software renderer does pixel by pixel. Clearing both is a plain fill.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 void Honkarama::paintMenuBackground(QSize size)
 {
     const int w = size.width();
@@ -133,7 +141,7 @@ void Honkarama::paintMenuBackground(QSize size)
     glViewport(0, 0, w, h);
     glColor3f(1, 1, 1);
     glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearWindow();
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -35,6 +35,8 @@ public:
     void setScene(SceneBase* scene);
     void drawText(QPainter& painter, const QPoint& pos, const QString& text);
     void paintOverlay();
+    // Clears the colour and the depth of the whole window to start a frame.
+    static void clearWindow();
     // The menus' first layer: a white clear, pixel coordinates with the
     // origin at the top left, and the background picture over the window.
     void paintMenuBackground(QSize size);

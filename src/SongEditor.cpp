@@ -255,7 +255,7 @@ void SongEditor::leaveToMenu()
 void SongEditor::paint(QSize size)
 {
     glClearColor(0.9f, 0.4f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Honkarama::clearWindow();
     paintSpinnerBesideFloor(spinner, size);
     paintField(size);
 

@@ -53,7 +53,7 @@ void TitleScreen::paint(QSize size)
     glViewport(0, 0, w, h);
     glColor3f(1, 1, 1);
     glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Honkarama::clearWindow();
 
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

@@ -32,6 +32,10 @@ const double BellRadius = 0.5;
 const double RingDepth = 12.0;
 const double FlarePerRing = 0.25;
 
+// Transparent columns that split a band of the overlay in two: a narrower
+// gap is not worth another upload.
+const int MinimumColumnGap = 64;
+
 bool isPainted(QRgb pixel)
 {
     return pixel != 0;
@@ -167,7 +171,8 @@ void Honkarama::paintOverlay()
     // rows that were painted on this frame need sending.
     glRasterPos2f(0, 0);
     for (const QRect& band : paintedOverlayBands()) {
-        sendOverlayPart(band);
+        for (const QRect& part : splitAtEmptyColumns(band))
+            sendOverlayPart(part);
         clearOverlayPart(band);
     }
 
@@ -195,6 +200,39 @@ QVector<QRect> Honkarama::paintedOverlayBands() const
     if (!band.isNull())
         bands.append(band);
     return bands;
+}
+
+QVector<QRect> Honkarama::splitAtEmptyColumns(const QRect& band) const
+{
+    // Texts at both ends of the same rows, like the score and the hit count,
+    // leave the middle of their band empty.
+    QVector<QRgb> columns(band.width(), 0);
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(overlay.constScanLine(y)) + band.left();
+        for (int x = 0; x < band.width(); ++x)
+            columns[x] |= row[x];
+    }
+
+    QVector<QRect> parts;
+    const auto addPart = [&](int first, int last) {
+        parts.append(QRect(QPoint(band.left() + first, band.top()), QPoint(band.left() + last, band.bottom())));
+    };
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < band.width(); ++x) {
+        if (!isPainted(columns.at(x)))
+            continue;
+        if (first < 0)
+            first = x;
+        else if (x - last > MinimumColumnGap) {
+            addPart(first, last);
+            first = x;
+        }
+        last = x;
+    }
+    if (first >= 0)
+        addPart(first, last);
+    return parts;
 }
 
 void Honkarama::sendOverlayPart(const QRect& part)

@@ -73,6 +73,7 @@ private:
     void buildVertexNormals();
     void compileVuvuzela();
     QVector<QRect> paintedOverlayBands() const;
+    QVector<QRect> splitAtEmptyColumns(const QRect& band) const;
     void sendOverlayPart(const QRect& part);
     void clearOverlayPart(const QRect& part);
 

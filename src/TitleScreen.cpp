@@ -63,7 +63,7 @@ void TitleScreen::paint(QSize size)
     glPushMatrix();
     glLoadIdentity();
 
-    host->drawTexture(QRectF(0, 0, w, h), host->menuBackgroundTexture, GL_TEXTURE_2D);
+    host->paintBackgroundPicture(size);
 
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

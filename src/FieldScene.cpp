@@ -66,7 +66,8 @@ const int ColouredLanes = 4;
 
 // Lit shapes are solid: their alpha is 1, so blending them in would read
 // every pixel behind them only to give it no weight. They are drawn with
-// blending off, which comes to the same picture.
+// blending off, which comes to the same picture; endSolidShape turns it back
+// on for the shadows and bands of the field around them.
 void beginSolidShape(const GLfloat* specular, GLfloat shininess)
 {
     glDisable(GL_BLEND);

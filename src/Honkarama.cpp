@@ -153,15 +153,10 @@ void Honkarama::paintMenuBackground(QSize size)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    paintBackgroundPicture(size);
-}
-
-void Honkarama::paintBackgroundPicture(QSize size)
-{
     // The picture has no transparent pixel, so blending it in would read
     // the whole window only to give it no weight.
     glDisable(GL_BLEND);
-    drawTexture(QRectF(QPointF(0, 0), size), menuBackgroundTexture, GL_TEXTURE_2D);
+    drawTexture(QRectF(0, 0, w, h), menuBackgroundTexture, GL_TEXTURE_2D);
 }
 
 void Honkarama::paintOverlay()

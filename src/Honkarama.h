@@ -40,9 +40,6 @@ public:
     // The menus' first layer: a white clear, pixel coordinates with the
     // origin at the top left, and the background picture over the window.
     void paintMenuBackground(QSize size);
-    // The menus' background picture over the whole window, in pixel
-    // coordinates with the origin at the top left.
-    void paintBackgroundPicture(QSize size);
     void paintVuvuzela();
     // Draws `shape`, compiled from `draw` into a display list the first time.
     // The lists live in the window's context, so they last as long as the

@@ -50,20 +50,7 @@ void TitleScreen::paint(QSize size)
     const int w = size.width();
     const int h = size.height();
 
-    glViewport(0, 0, w, h);
-    glColor3f(1, 1, 1);
-    glClearColor(1, 1, 1, 1);
-    Honkarama::clearWindow();
-
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, w, h, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    host->paintBackgroundPicture(size);
+    host->paintMenuBackground(size);
 
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -77,11 +64,6 @@ void TitleScreen::paint(QSize size)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor3f(1, 1, 1);
     host->drawTexture(QRectF(w / 4, h / 3, (w / 4) * 2, h / 3), host->logoTexture, GL_TEXTURE_2D);
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
     glColor3f(1, 1, 1);
 
     QPainter painter(&host->overlay);

@@ -19,6 +19,7 @@ const QString kDataDirectory = QStringLiteral("data/");
 const QString kGenerator = QStringLiteral(HONKARAMA_BINARY_DIR "/tools/makedata");
 constexpr int kGeneratorTimeoutMs = 120000;
 constexpr int kSampleRate = 44100;
+constexpr int kRasteriserRounding = 2;
 
 const QStringList kPictureFiles = {"menubg.png", "logo.png", "grass.png", "shadow.png"};
 const QStringList kSoundFiles = {"vuvuzela1.wav", "vuvuzela2.wav", "vuvuzela3.wav",
@@ -193,6 +194,21 @@ double meanGrey(const QImage &image)
     return sum / (255.0 * image.width() * image.height());
 }
 
+// The largest difference in any channel of any pixel between two pictures
+// of the same size.
+int largestChannelDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = qMax(largest, qMax(qMax(qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q))),
+                                         qMax(qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q)))));
+        }
+    }
+    return largest;
+}
+
 QImage loadPicture(const QString &name)
 {
     return QImage(kDataDirectory + name).convertToFormat(QImage::Format_ARGB32);
@@ -261,7 +277,11 @@ void TestData::generatedFilesMatchCommitted()
         const QImage kept = QImage(committed).convertToFormat(QImage::Format_ARGB32);
         QVERIFY(!made.isNull());
         QCOMPARE(made.size(), kept.size());
-        QVERIFY2(made == kept, qPrintable(name + " differs from the generator's picture"));
+        // The lettering's outlines come from the system's font rasteriser,
+        // whose releases may round an edge pixel's coverage the other way.
+        const int difference = largestChannelDifference(made, kept);
+        QVERIFY2(difference <= kRasteriserRounding,
+                 qPrintable(QString("%1 differs from the generator's picture by %2").arg(name).arg(difference)));
     } else {
         QFile made(fresh), kept(committed);
         QVERIFY(made.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));

@@ -55,8 +55,10 @@ bool isTransparentRow(const QRgb* row, int columns)
 
 Honkarama::Honkarama()
     : QGLWidget(static_cast<QWidget*>(nullptr))
+    , keys([this](QKeyEvent* event) { deliverKey(event); })
 {
     setAutoFillBackground(false);
+    keys.setReleasesAreReal(KeyRepeatFilter::askForRepeatsAsPresses());
 }
 
 Honkarama::~Honkarama() = default;
@@ -106,13 +108,29 @@ void Honkarama::setScene(SceneBase* scene)
 
 void Honkarama::keyPressEvent(QKeyEvent* event)
 {
-    if (currentScene)
-        currentScene->keyPressEvent(event);
+    keys.press(event);
 }
 
 void Honkarama::keyReleaseEvent(QKeyEvent* event)
 {
-    if (currentScene)
+    keys.release(event);
+}
+
+void Honkarama::changeEvent(QEvent* event)
+{
+    // Keys let go while another window has the keyboard come up unseen.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        keys.forgetKeysDown();
+    QGLWidget::changeEvent(event);
+}
+
+void Honkarama::deliverKey(QKeyEvent* event)
+{
+    if (!currentScene)
+        return;
+    if (event->type() == QEvent::KeyPress)
+        currentScene->keyPressEvent(event);
+    else
         currentScene->keyReleaseEvent(event);
 }
 

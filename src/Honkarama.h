@@ -1,6 +1,8 @@
 #ifndef HONKARAMA_H
 #define HONKARAMA_H
 
+#include "KeyRepeatFilter.h"
+
 #include <QGLWidget>
 #include <QHash>
 #include <QImage>
@@ -64,6 +66,7 @@ protected slots:
 
 protected:
     void paintGL() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool loadTexture(const char* path, GLuint& texture);
@@ -74,6 +77,7 @@ private:
     void compileVuvuzela();
     QVector<QRect> paintedOverlayBands() const;
     QVector<QRect> splitAtEmptyColumns(const QRect& band) const;
+    void deliverKey(QKeyEvent* event);
     void sendOverlayPart(const QRect& part);
     void clearOverlayPart(const QRect& part);
 
@@ -82,6 +86,8 @@ private:
     // The instrument mesh as a display list of the window's context.
     GLuint vuvuzelaList = 0;
     QHash<QString, GLuint> compiledShapes;
+    // Between the X server and the scenes: a held key stays held.
+    KeyRepeatFilter keys;
 };
 
 #endif

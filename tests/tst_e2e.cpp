@@ -3,14 +3,9 @@
 // saved song checked afterwards.
 
 #include "GameProcess.h"
+#include "Screens.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QRegularExpression>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,123 +48,6 @@ double slotMs(double slot)
     return (slot + LeadInBeats) * beatMs();
 }
 
-const int ScreenTimeoutMs = 30000;
-const int PollMs = 100;
-const QSize WindowSize(1024, 640);
-
-// Colours the screens are made of.
-bool isTextRed(QRgb pixel) // the menus' and the game's text, RGB(167, 19, 19)
-{
-    return qAbs(qRed(pixel) - 167) < 25 && qGreen(pixel) < 45 && qBlue(pixel) < 45;
-}
-
-bool isLabelRed(QRgb pixel) // the editor's labels, RGB(127, 29, 29)
-{
-    return qAbs(qRed(pixel) - 127) < 12 && qAbs(qGreen(pixel) - 29) < 10 && qAbs(qBlue(pixel) - 29) < 10;
-}
-
-bool isGameOrange(QRgb pixel) // the clear colour (0.9, 0.4, 0) under the spinner's rays
-{
-    return qRed(pixel) > 200 && qGreen(pixel) > 90 && qGreen(pixel) < 135 && qBlue(pixel) < 25;
-}
-
-bool isTitleBarOrange(QRgb pixel) // RGB(225, 102, 0) at alpha 200 over the menu picture
-{
-    return qRed(pixel) > 215 && qGreen(pixel) > 105 && qGreen(pixel) < 150 && qBlue(pixel) < 70;
-}
-
-int countPixels(const QImage& image, const QRect& area, bool (*matches)(QRgb))
-{
-    int count = 0;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (matches(image.pixel(x, y)))
-                ++count;
-        }
-    }
-    return count;
-}
-
-// Columns from the leftmost to the rightmost matching pixel.
-int widthOf(const QImage& image, const QRect& area, bool (*matches)(QRgb))
-{
-    int left = area.right() + 1;
-    int right = area.left() - 1;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (matches(image.pixel(x, y))) {
-                left = qMin(left, x);
-                right = qMax(right, x);
-            }
-        }
-    }
-    return right >= left ? right - left + 1 : 0;
-}
-
-bool allOf(const QImage& image, const QList<QPoint>& points, bool (*matches)(QRgb))
-{
-    for (const QPoint& point : points) {
-        if (!matches(image.pixel(point)))
-            return false;
-    }
-    return true;
-}
-
-// Where each screen puts what tells it apart.
-const int EnoughTextPixels = 60;
-const int StrayPixels = 10;
-const int MinimumScoreWidth = 50;
-const QRect TitlePromptArea(250, 410, 524, 45);   // "Press any key" under the logo
-const QRect FirstMenuItemArea(250, 275, 524, 45); // "Start Game"
-const QRect SelectTitleArea(250, 0, 524, 86);     // "Select Song" in the bar
-const QRect ScoreArea(700, 0, 324, 60);           // the score, top right
-const QRect StreakArea(0, 0, 300, 130);           // the game's "0 hit" and "1x", top left
-const QRect MessageArea(0, 0, 500, 70);           // the editor's message, top left
-const QRect BeatLabelArea(700, 0, 324, 70);       // the editor's "Beat 0", top right
-const QList<QPoint> TitleBarCorners = { { 5, 10 }, { 1018, 10 }, { 5, 75 }, { 1018, 75 } };
-const QList<QPoint> FieldSides = { { 5, 300 }, { 1018, 300 }, { 5, 630 }, { 1018, 630 } };
-
-bool showsTitleScreen(const QImage& shot)
-{
-    return countPixels(shot, TitlePromptArea, isTextRed) > EnoughTextPixels
-        && countPixels(shot, FirstMenuItemArea, isTextRed) == 0;
-}
-
-bool showsMainMenu(const QImage& shot)
-{
-    return countPixels(shot, FirstMenuItemArea, isTextRed) > EnoughTextPixels && !allOf(shot, FieldSides, isGameOrange);
-}
-
-bool showsSongSelection(const QImage& shot)
-{
-    return allOf(shot, TitleBarCorners, isTitleBarOrange) && countPixels(shot, SelectTitleArea, isTextRed) > EnoughTextPixels;
-}
-
-bool showsGame(const QImage& shot)
-{
-    return allOf(shot, FieldSides, isGameOrange) && countPixels(shot, StreakArea, isTextRed) > EnoughTextPixels
-        && countPixels(shot, ScoreArea, isTextRed) > 0;
-}
-
-bool showsEditor(const QImage& shot)
-{
-    return allOf(shot, FieldSides, isGameOrange) && countPixels(shot, StreakArea, isTextRed) < StrayPixels
-        && countPixels(shot, BeatLabelArea, isLabelRed) > EnoughTextPixels;
-}
-
-bool showsSavedMessage(const QImage& shot)
-{
-    return showsEditor(shot) && countPixels(shot, MessageArea, isLabelRed) > EnoughTextPixels;
-}
-
-// The game's window as the X server shows it.
-QImage screenshot(const QString& window)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -177,6 +55,8 @@ QByteArray readFile(const QString& path)
 }
 
 } // namespace
+
+using namespace Screens;
 
 class TestEndToEnd : public QObject
 {
@@ -193,23 +73,9 @@ private:
     QImage lastShot;
 };
 
-// Polls the window until it shows the screen; keeps the last picture for a
-// failure message.
 bool TestEndToEnd::waitForScreen(const QString& name, bool (*shows)(const QImage&))
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < ScreenTimeoutMs && game->process.state() == QProcess::Running) {
-        lastShot = screenshot(window);
-        if (lastShot.size() == WindowSize && shows(lastShot))
-            return true;
-        QTest::qWait(PollMs);
-    }
-    const QString fileName = QString(name).replace(QRegularExpression("[^a-z]+"), "-");
-    const QString saved = QDir::temp().filePath("honkarama-e2e-" + fileName + ".png");
-    lastShot.save(saved);
-    qWarning("the %s did not show; the last screenshot is %s", qPrintable(name), qPrintable(saved));
-    return false;
+    return Screens::waitForScreen(*game, window, name, shows, &lastShot);
 }
 
 // One xdotool run types the whole song, so its own clock times the keys:

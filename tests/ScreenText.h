@@ -1,0 +1,119 @@
+#ifndef SCREENTEXT_H
+#define SCREENTEXT_H
+
+// Reads back the numbers a screen writes in the game's text style (a black
+// shadow 3 px right of and below the text, the text in RGB(167, 19, 19) on
+// top). Candidates are drawn exactly as the game draws them, in the same
+// font on the same display, and compared with the screenshot pixel by
+// pixel: a pixel the text covers fully has exactly the text's colour in
+// both, whatever lies behind it.
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+class ScreenText
+{
+public:
+    explicit ScreenText(const QFont& font)
+        : font(font)
+    {
+    }
+
+    // The whole number written with the left end of its base line at
+    // `origin`, or -1 where no number is written there.
+    qint64 readNumber(const QImage& shot, QPoint origin) const
+    {
+        QString digits;
+        for (;;) {
+            const QString next = nextDigit(shot, origin, digits);
+            if (next.isEmpty())
+                break;
+            digits += next;
+        }
+        return digits.isEmpty() ? -1 : digits.toLongLong();
+    }
+
+    // The font's line height, as the screens place their status texts by it.
+    int lineHeight() const { return metrics().height(); }
+    int width(const QString& text) const { return metrics().horizontalAdvance(text); }
+
+    static bool isTextColour(QRgb pixel) { return (pixel & RgbMask) == (TextColour & RgbMask); }
+
+private:
+    static const QRgb TextColour = 0xffa71313; // RGB(167, 19, 19)
+    static const QRgb ShadowColour = 0xff000000;
+    static const QRgb RgbMask = 0x00ffffff;
+    // Room around a text for its shadow and its antialiased edges.
+    static const int Margin = 6;
+
+    // The metrics of a painter on an image, as the screens paint on their
+    // overlay image.
+    QFontMetrics metrics() const
+    {
+        QImage probe(1, 1, QImage::Format_ARGB32);
+        QPainter painter(&probe);
+        painter.setFont(font);
+        return painter.fontMetrics();
+    }
+
+    QImage render(const QString& text, QPoint origin, QSize size) const
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(0);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgba(ShadowColour));
+        painter.drawText(QPointF(origin) + QPointF(3.0, 3.0), text);
+        painter.setPen(QColor::fromRgba(TextColour));
+        painter.drawText(origin, text);
+        return image;
+    }
+
+    // The digit that follows `known` in the screenshot, or nothing.
+    QString nextDigit(const QImage& shot, QPoint origin, const QString& known) const
+    {
+        QString found;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            const QString candidate = known + QLatin1Char(digit);
+            const int left = origin.x() + width(known);
+            const QRect glyph(left, origin.y() - metrics().ascent(), width(candidate) - width(known),
+                              metrics().height());
+            const QRect text(origin.x() - Margin, glyph.top() - Margin, width(candidate) + 2 * Margin,
+                             glyph.height() + 2 * Margin);
+            if (!matches(shot, render(candidate, origin, shot.size()), glyph, text & shot.rect()))
+                continue;
+            if (!found.isEmpty())
+                return QString(); // two digits fit: not a number in this style
+            found = QLatin1Char(digit);
+        }
+        return found;
+    }
+
+    // Every pixel the candidate covers fully in the text colour has that
+    // colour on the screen, and inside the new glyph's box every pixel of
+    // the text colour on the screen belongs to the candidate.
+    static bool matches(const QImage& shot, const QImage& rendered, const QRect& glyph, const QRect& text)
+    {
+        const QRect area = glyph & shot.rect();
+        if (area.isEmpty())
+            return false;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = text.left(); x <= text.right(); ++x) {
+                const bool inText = rendered.pixel(x, y) == TextColour;
+                if (inText && !isTextColour(shot.pixel(x, y)))
+                    return false;
+                if (!inText && area.contains(x, y) && isTextColour(shot.pixel(x, y)))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    QFont font;
+};
+
+#endif

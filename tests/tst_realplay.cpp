@@ -1,0 +1,247 @@
+// Whole songs played through the real program as a player plays them: keys
+// go down and up through the X server, which repeats a held key as it does
+// for every player, while busy loops keep the machine loaded. Every note
+// must count once, a held note must stay held however long its key is
+// down, and the score must be what the rules give for the keys' timing.
+
+#include "BusyMachine.h"
+#include "Game.h"
+#include "GameProcess.h"
+#include "ScreenText.h"
+#include "Screens.h"
+#include "Song.h"
+#include "XKeyboard.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+const int BusyLoops = 2;
+// A key goes down a quarter of a beat after its note's first beat reaches
+// the strike line: late enough that a game which sees the key a little late
+// and judges it where the song stood at its last tick still finds the note
+// begun, early enough to stay well inside the note's first half beat.
+const double PressAfterBeat = 0.25;
+// And it comes up inside the note's last slot, where letting go costs
+// nothing.
+const double ReleaseInLastSlot = 0.6;
+// How far a key's effect may move from its time in the schedule: the X
+// server, a loaded machine and the game's 20 ms tick all stand between
+// the two.
+const double KeyToleranceMs = 100.0;
+const double TickMs = 20.0;
+const int PointsPerBeat = 100;
+const int PointsPerHit = 100;
+const int HitsPerFactor = 10;
+// Once the song is over, its score and streak stand through the run-out.
+const double ReadStatusAfterEnd = 2.0;
+// Where the game writes its streak, from the window's left edge.
+const int StatusMargin = 10;
+const QString SongFileName = QStringLiteral("song.song");
+const QString SaintsFile = QStringLiteral("songs/when-the-saints-go-marching-in.song");
+
+// A note as the player strikes it: the slots it lasts, its key, and when
+// (in beats of the song) its key goes down and comes up again.
+struct Stroke
+{
+    int firstSlot;
+    int lastSlot;
+    int note;
+    double downAt;
+    double upAt;
+};
+
+// Every note of the song, struck just after its first beat and let go in
+// its last slot, or `holdPastEnd` beats past its end where that is given.
+QList<Stroke> strokesFor(const QList<int>& notes, double holdPastEnd)
+{
+    QList<Stroke> strokes;
+    for (int slot = 0; slot < notes.size(); ++slot) {
+        const int note = notes.at(slot);
+        if (note == 0 || (slot > 0 && notes.at(slot - 1) == note))
+            continue;
+        int last = slot;
+        while (last + 1 < notes.size() && notes.at(last + 1) == note)
+            ++last;
+        const double up = holdPastEnd > 0 ? last + 1 + holdPastEnd : last + ReleaseInLastSlot;
+        strokes << Stroke{ slot, last, note, slot + PressAfterBeat, up };
+    }
+    return strokes;
+}
+
+double beatMs(const Song& song)
+{
+    return 60000.0 / song.bpm;
+}
+
+// Milliseconds from the key that starts the game until the song stands at
+// `beat`.
+double msAtBeat(const Song& song, double beat)
+{
+    return (beat + Game::LeadInBeats) * beatMs(song);
+}
+
+// Return starts the game from the song selection; the notes' keys follow.
+QList<XKeyboard::Stroke> keySchedule(const Song& song, const QList<Stroke>& strokes)
+{
+    QList<XKeyboard::Stroke> schedule{ { 0.0, "Return", true }, { 0.0, "Return", false } };
+    for (const Stroke& stroke : strokes) {
+        const QString key = QString::number(stroke.note);
+        schedule << XKeyboard::Stroke{ msAtBeat(song, stroke.downAt), key, true }
+                 << XKeyboard::Stroke{ msAtBeat(song, stroke.upAt), key, false };
+    }
+    std::stable_sort(schedule.begin(), schedule.end(),
+                     [](const XKeyboard::Stroke& a, const XKeyboard::Stroke& b) { return a.atMs < b.atMs; });
+    return schedule;
+}
+
+struct ScoreBand
+{
+    qint64 lowest = 0;
+    qint64 highest = 0;
+};
+
+// What the rules give for the strokes: each hit scores 100 points times the
+// multiplier, and a note earns 100 points times the multiplier for every
+// beat its key is down inside its slots. A key's time may move by the
+// tolerance at either end, and every tick of a held note drops the part of
+// a point it earned.
+ScoreBand scoreBandFor(const Song& song, const QList<Stroke>& strokes)
+{
+    ScoreBand band;
+    const double toleranceBeats = (KeyToleranceMs + TickMs) / beatMs(song);
+    int combo = 0;
+    for (const Stroke& stroke : strokes) {
+        ++combo;
+        const int factor = (combo + HitsPerFactor) / HitsPerFactor;
+        const double heldBeats = qMin(stroke.upAt, stroke.lastSlot + 1.0) - stroke.downAt;
+        const qint64 ticks = qint64(std::ceil((heldBeats * beatMs(song) + KeyToleranceMs) / TickMs)) + 1;
+        const double pointsPerBeat = double(PointsPerBeat) * factor;
+        band.lowest += PointsPerHit * factor + qint64(std::floor(pointsPerBeat * qMax(0.0, heldBeats - toleranceBeats)))
+            - ticks;
+        band.highest += PointsPerHit * factor + qint64(std::ceil(pointsPerBeat * (heldBeats + toleranceBeats)));
+    }
+    return band;
+}
+
+QByteArray songText(const char* name, int bpm, const char* difficulty, const QList<int>& notes)
+{
+    QByteArray text = QByteArray("NAME ") + name + "\nBPM " + QByteArray::number(bpm) + "\nDIFFICULTY " + difficulty
+        + "\n";
+    for (int note : notes)
+        text += QByteArray::number(note) + '\n';
+    return text;
+}
+
+// Two rests, then the given notes each held over `length` slots with a
+// rest after each, then the rests a song ends with.
+QList<int> heldNotes(const QList<int>& notes, int length)
+{
+    QList<int> song{ 0, 0 };
+    for (int note : notes) {
+        for (int slot = 0; slot < length; ++slot)
+            song << note;
+        song << 0;
+    }
+    return song << 0 << 0 << 0;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+using namespace Screens;
+
+class TestRealPlay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void holdsEveryNoteToItsEnd_data();
+    void holdsEveryNoteToItsEnd();
+};
+
+void TestRealPlay::holdsEveryNoteToItsEnd_data()
+{
+    QTest::addColumn<QByteArray>("songFile");
+    QTest::addColumn<double>("holdPastEnd");
+
+    // Note 1 over slots 3 to 10 at 120 BPM, its key down for 4 s: far past
+    // the server's first repeat, and on past the note's end.
+    QTest::newRow("one lane, a key held 4 s")
+        << songText("Long Hold", 120, "EASY", { 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0 }) << 0.15;
+    QTest::newRow("two lanes, each held 2.4 s")
+        << songText("Two Lanes", 150, "MEDIUM", heldNotes({ 1, 2, 1, 2 }, 6)) << 0.0;
+    QTest::newRow("three lanes, each held 2.3 s")
+        << songText("Three Lanes", 180, "HARD", heldNotes({ 1, 2, 3, 2 }, 7)) << 0.0;
+    QTest::newRow("four lanes, each held 2.4 s")
+        << songText("Four Lanes", 150, "INSANE", heldNotes({ 4, 3, 2, 1 }, 6)) << 0.0;
+    // The shipped song with the longest held notes, 2.8 s at most.
+    QTest::newRow("When the Saints Go Marching In") << readFile(SaintsFile) << 0.0;
+}
+
+void TestRealPlay::holdsEveryNoteToItsEnd()
+{
+    QFETCH(QByteArray, songFile);
+    QFETCH(double, holdPastEnd);
+    QVERIFY(!songFile.isEmpty());
+
+    QTemporaryDir dir;
+    QVERIFY(prepareGameDirectory(dir.path(), { { SongFileName, songFile } }));
+    Song song;
+    QVERIFY(song.loadFile(dir.filePath("songs/" + SongFileName)));
+    const QList<Stroke> strokes = strokesFor(song.notes, holdPastEnd);
+    const ScoreBand band = scoreBandFor(song, strokes);
+
+    BusyMachine busy(BusyLoops);
+    GameProcess game(dir.path());
+    QVERIFY(game.start());
+    const QString window = game.waitForWindow();
+    QVERIFY(!window.isEmpty());
+    XKeyboard keyboard;
+    QVERIFY(keyboard.isOpen());
+    QVERIFY(keyboard.repeatsHeldKeys());
+
+    QVERIFY(waitForScreen(game, window, "title screen", showsTitleScreen));
+    game.keys(window, { "space" });
+    QVERIFY(waitForScreen(game, window, "main menu", showsMainMenu));
+    game.keys(window, { "Return" });
+    QVERIFY(waitForScreen(game, window, "song selection", showsSongSelection));
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    keyboard.play(keySchedule(song, strokes));
+    const double readAtMs = msAtBeat(song, song.notes.size() + ReadStatusAfterEnd);
+    QTest::qWait(qMax(0, int(readAtMs - sinceStart.elapsed())));
+    const QImage shot = screenshot(window);
+    QVERIFY(waitForScreen(game, window, "main menu after the song", showsMainMenu));
+    game.keys(window, { "Up", "Return" });
+    QVERIFY(game.waitForFinished());
+    QCOMPARE(game.exitCode(), 0);
+
+    const ScreenText status(QFont("Sans", 30, 75, false));
+    const qint64 streak = status.readNumber(shot, QPoint(StatusMargin, status.lineHeight()));
+    const qint64 score = status.readNumber(
+        shot, QPoint(shot.width() - status.width(QStringLiteral("000000000")), status.lineHeight()));
+    const QStringList console = game.console();
+    const int failedBeats = console.count(QStringLiteral("failed beat"));
+    const QString saved = QDir::temp().filePath("honkarama-realplay-status.png");
+    shot.save(saved);
+    const QString outcome = QString("%1 failed beats, streak %2 of %3 notes, score %4 (allowed %5 to %6); "
+                                   "the screen at the end: %7")
+                               .arg(failedBeats).arg(streak).arg(strokes.size()).arg(score)
+                               .arg(band.lowest).arg(band.highest).arg(saved);
+    qInfo("%s", qPrintable(outcome));
+    QVERIFY2(failedBeats == 0, qPrintable(outcome));
+    QVERIFY2(streak == strokes.size(), qPrintable(outcome));
+    QVERIFY2(score >= band.lowest && score <= band.highest, qPrintable(outcome));
+}
+
+HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestRealPlay)
+#include "tst_realplay.moc"

@@ -54,7 +54,7 @@ int SlotGrid::bpm() const
 
 int SlotGrid::slotAt(long tick) const
 {
-    return int(std::lround(double(tick) * split / ticksPerQuarter));
+    return int(qMin(double(LastSlot), std::round(double(tick) * split / ticksPerQuarter)));
 }
 
 bool SlotGrid::holdsOnsets(const QList<MidiNote>& notes) const

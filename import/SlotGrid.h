@@ -18,6 +18,9 @@ public:
     int slotsPerQuarter() const { return split; }
     int bpm() const;
     double slotMs() const { return 60000.0 / bpm(); }
+    // Far beyond any song; ticks later than that count as this slot.
+    static const int LastSlot = 1 << 28;
+
     // The slot nearest to the tick.
     int slotAt(long tick) const;
 

@@ -30,6 +30,9 @@ const double ShortestLateWindowMs = 150.0;
 // against themselves.
 const int LeadingRests = 1;
 const int TrailingRests = 3;
+// Ten minutes at the fastest tempo: a file whose notes lie further apart
+// holds no tune.
+const int MostSlots = 6000;
 
 QString plural(int count, const char* singular, const char* several)
 {
@@ -107,6 +110,9 @@ bool SongArranger::arrange(const MidiFile& midi, const ImportRequest& request)
     const Density& density = DensityByDifficulty[request.difficulty - 1];
     const int fewestSlotsBetween = qMax(density.fewestSlots, int(std::ceil(density.fewestMs / grid.slotMs() - 1e-9)));
     QList<Onset> onsets = thinned(topVoice(*track, grid), fewestSlotsBetween);
+    const int slots = qMax(onsets.last().endSlot, onsets.last().slot + 1) + TrailingRests;
+    if (slots > MostSlots)
+        return fail(QStringLiteral("the melody lasts %1 slots, longer than the %2 a song can hold").arg(slots).arg(MostSlots));
     if (!assignLanes(onsets, request.difficulty))
         return false;
 

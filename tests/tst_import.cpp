@@ -354,6 +354,8 @@ void TestImport::rejectsBadInput_data()
     QTest::newRow("no such track") << complete << QStringList{ "--track", "3" } << "tune.mid: there is no track 3 (the file has 2 tracks)";
     QTest::newRow("too few pitches") << melodyFile(WithRests) << QStringList{ "--difficulty", "INSANE" }
                                      << "tune.mid: the melody has 3 different pitches, too few for the 4 lanes of INSANE; try an easier difficulty";
+    QTest::newRow("melody too long") << melodyFile({ { C4, Q }, { 0, 7000 * Q }, { E4, Q } }) << QStringList()
+                                     << "tune.mid: the melody lasts 7006 slots, longer than the 6000 a song can hold";
     QTest::newRow("unknown option") << complete << QStringList{ "--speed", "2" }
                                     << "Unknown option 'speed'. Try honkarama-import --help.";
     QTest::newRow("unknown difficulty") << complete << QStringList{ "--difficulty", "HARDER" }

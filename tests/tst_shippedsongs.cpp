@@ -3,6 +3,7 @@
 // the player a choice at every difficulty.
 
 #include "Song.h"
+#include "SongChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +16,7 @@ namespace {
 const QString SongDirectory = QStringLiteral("songs");
 const int FewestSlots = 60;
 const int MostSlots = 300;
-// The game judges the last two slots against themselves, so a song ends on
-// rests; slot 0 can never be struck, so it starts on one.
-const int TrailingRests = 3;
 const int SongsPerDifficulty = 2;
-// A note whose early half beat is closed can only be struck in its late half
-// beat, which must still leave the player a human reaction time.
-const double ShortestLateWindowMs = 150.0;
 
 struct TempoRange
 {
@@ -49,31 +44,6 @@ void addSongRows()
     QTest::addColumn<QString>("path");
     for (const QString& path : shippedSongFiles())
         QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
-}
-
-double slotMs(const Song& song)
-{
-    return 60000.0 / song.bpm;
-}
-
-// Slots where a note begins: a note value that the slot before does not hold.
-QList<int> noteStarts(const QList<int>& notes)
-{
-    QList<int> starts;
-    for (int slot = 1; slot < notes.size(); ++slot) {
-        if (notes.at(slot) != 0 && notes.at(slot) != notes.at(slot - 1))
-            starts << slot;
-    }
-    return starts;
-}
-
-bool hasHeldNote(const QList<int>& notes)
-{
-    for (int slot = 1; slot < notes.size(); ++slot) {
-        if (notes.at(slot) != 0 && notes.at(slot) == notes.at(slot - 1))
-            return true;
-    }
-    return false;
 }
 
 QString slotMessage(const char* what, int slot)
@@ -129,25 +99,18 @@ void TestShippedSongs::isFairToPlay()
     QVERIFY(song.loadFile(path));
     QVERIFY(song.difficulty >= Song::Easy && song.difficulty <= Song::Insane);
     const QList<int>& notes = song.notes;
-    QVERIFY(notes.size() > TrailingRests);
+    QVERIFY(notes.size() > SongChecks::TrailingRests);
 
     QCOMPARE(notes.first(), 0);
-    for (int slot = notes.size() - TrailingRests; slot < notes.size(); ++slot)
+    for (int slot = notes.size() - SongChecks::TrailingRests; slot < notes.size(); ++slot)
         QVERIFY2(notes.at(slot) == 0, qPrintable(slotMessage("note too close to the end", slot)));
-    QVERIFY(hasHeldNote(notes));
+    QVERIFY(SongChecks::hasHeldNote(notes));
 
     const TempoRange& tempo = TempoByDifficulty[song.difficulty - 1];
     QVERIFY2(song.bpm >= tempo.slowest && song.bpm <= tempo.fastest, qPrintable(QString::number(song.bpm)));
 
-    // The first note comes after nothing but rests, where a miss breaks no
-    // streak; every later one must be fair to strike.
-    const QList<int> starts = noteStarts(notes);
-    const bool lateHalfIsEnough = slotMs(song) / 2 >= ShortestLateWindowMs;
-    for (int index = 1; index < starts.size(); ++index) {
-        const int slot = starts.at(index);
-        const bool earlyHalfOpen = notes.at(slot - 1) != notes.at(slot - 2);
-        QVERIFY2(earlyHalfOpen || lateHalfIsEnough, qPrintable(slotMessage("note only strikable late", slot)));
-    }
+    const int unfair = SongChecks::firstUnfairNote(song);
+    QVERIFY2(unfair < 0, qPrintable(slotMessage("note only strikable late", unfair)));
 }
 
 void TestShippedSongs::libraryOffersEveryDifficulty()

@@ -1,0 +1,129 @@
+#ifndef MIDIFIXTURE_H
+#define MIDIFIXTURE_H
+
+// Small Standard MIDI Files that the tests make themselves, written by
+// drumstick's writer (which uses running status wherever two events in a
+// row share their status byte).
+
+#include <drumstick/qsmf.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDataStream>
+#include <QList>
+
+#include <algorithm>
+
+class MidiFixture
+{
+public:
+    static const int TicksPerQuarter = 96;
+    static const int Eighth = TicksPerQuarter / 2;
+    static const int Quarter = TicksPerQuarter;
+    static const int Half = 2 * TicksPerQuarter;
+    static const int Percussion = 9; // channel 10
+
+    enum NoteOff { NoteOffEvents, VelocityZero };
+
+    explicit MidiFixture(int format = 1, NoteOff noteOff = NoteOffEvents)
+        : format(format)
+        , noteOff(noteOff)
+    {
+    }
+
+    // Adds a track and returns its index, 0 for the first.
+    int addTrack(const QByteArray& name = QByteArray())
+    {
+        tracks.append(QList<Event>());
+        if (!name.isEmpty())
+            tracks.last().append(Event{ 0, Event::Name, 0, 0, 0, name });
+        return tracks.size() - 1;
+    }
+
+    // Beats per minute of the quarter note, set at the start of the track.
+    void setTempo(int track, int quarterBpm)
+    {
+        tracks[track].append(Event{ 0, Event::Tempo, 0, 60000000 / quarterBpm, 0, QByteArray() });
+    }
+
+    void addNote(int track, long start, long length, int pitch, int channel = 0)
+    {
+        tracks[track].append(Event{ start, Event::On, channel, pitch, 100, QByteArray() });
+        tracks[track].append(Event{ start + length, Event::Off, channel, pitch, 0, QByteArray() });
+    }
+
+    // Notes one after the other from `start`: (pitch, length) pairs, a
+    // pitch of 0 for a rest.
+    long addMelody(int track, long start, const QList<QPair<int, long>>& notes, int channel = 0)
+    {
+        for (const auto& note : notes) {
+            if (note.first > 0)
+                addNote(track, start, note.second, note.first, channel);
+            start += note.second;
+        }
+        return start;
+    }
+
+    QByteArray bytes() const
+    {
+        using namespace drumstick::File;
+        QSmf writer;
+        writer.setFileFormat(format);
+        writer.setTracks(tracks.size());
+        writer.setDivision(TicksPerQuarter);
+        QObject::connect(&writer, &QSmf::signalSMFWriteTrack, &writer, [&](int index) {
+            QList<Event> events = tracks.at(index);
+            std::stable_sort(events.begin(), events.end(),
+                             [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.kind < b.kind; });
+            long now = 0;
+            for (const Event& event : events) {
+                const long delta = event.tick - now;
+                now = event.tick;
+                switch (event.kind) {
+                case Event::Name:
+                    writer.writeMetaEvent(delta, sequence_name, event.text);
+                    break;
+                case Event::Tempo:
+                    writer.writeTempo(delta, event.value);
+                    break;
+                case Event::Off:
+                    if (noteOff == VelocityZero)
+                        writer.writeMidiEvent(delta, note_on, event.channel, event.value, 0);
+                    else
+                        writer.writeMidiEvent(delta, note_off, event.channel, event.value, 0);
+                    break;
+                case Event::On:
+                    writer.writeMidiEvent(delta, note_on, event.channel, event.value, event.velocity);
+                    break;
+                }
+            }
+            writer.writeMetaEvent(0, end_of_track);
+        });
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        writer.writeToStream(&stream);
+        return bytes;
+    }
+
+private:
+    struct Event
+    {
+        // At one tick: names and tempo first, then notes that end, then
+        // notes that start.
+        enum Kind { Name, Tempo, Off, On };
+        long tick;
+        Kind kind;
+        int channel;
+        int value; // the pitch, or the microseconds per quarter note
+        int velocity;
+        QByteArray text;
+    };
+
+    int format;
+    NoteOff noteOff;
+    QList<QList<Event>> tracks;
+};
+
+#endif

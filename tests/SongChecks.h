@@ -1,0 +1,72 @@
+#ifndef SONGCHECKS_H
+#define SONGCHECKS_H
+
+// What makes a song fair to play from its first beat to its last: shared
+// by the songs that ship and the songs the importer makes.
+
+#include "Song.h"
+
+#include <QList>
+
+namespace SongChecks {
+
+// The game judges the last two slots against themselves, so a song ends on
+// rests; slot 0 can never be struck, so it starts on one.
+const int TrailingRests = 3;
+// A note whose early half beat is closed can only be struck in its late half
+// beat, which must still leave the player a human reaction time.
+const double ShortestLateWindowMs = 150.0;
+
+// Slots where a note begins: a note value that the slot before does not hold.
+inline QList<int> noteStarts(const QList<int>& notes)
+{
+    QList<int> starts;
+    for (int slot = 1; slot < notes.size(); ++slot) {
+        if (notes.at(slot) != 0 && notes.at(slot) != notes.at(slot - 1))
+            starts << slot;
+    }
+    return starts;
+}
+
+inline bool hasHeldNote(const QList<int>& notes)
+{
+    for (int slot = 1; slot < notes.size(); ++slot) {
+        if (notes.at(slot) != 0 && notes.at(slot) == notes.at(slot - 1))
+            return true;
+    }
+    return false;
+}
+
+// The first note that cannot be struck fairly: its early half beat closed,
+// because the two slots before it hold the same value, and its late half
+// beat too short. The first note comes after nothing but rests, where a
+// miss breaks no streak, and does not count. -1 when every note is fair.
+inline int firstUnfairNote(const Song& song)
+{
+    const QList<int>& notes = song.notes;
+    const QList<int> starts = noteStarts(notes);
+    const bool lateHalfIsEnough = 60000.0 / song.bpm / 2 >= ShortestLateWindowMs;
+    for (int index = 1; index < starts.size(); ++index) {
+        const int slot = starts.at(index);
+        const bool earlyHalfOpen = notes.at(slot - 1) != notes.at(slot - 2);
+        if (!earlyHalfOpen && !lateHalfIsEnough)
+            return slot;
+    }
+    return -1;
+}
+
+// A song starts with a rest and ends with rests.
+inline bool isFramedByRests(const QList<int>& notes)
+{
+    if (notes.size() <= TrailingRests || notes.first() != 0)
+        return false;
+    for (int slot = notes.size() - TrailingRests; slot < notes.size(); ++slot) {
+        if (notes.at(slot) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace SongChecks
+
+#endif

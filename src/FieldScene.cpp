@@ -2,6 +2,7 @@
 
 #include "BGSpinner.h"
 #include "Honkarama.h"
+#include "MainMenu.h"
 #include "Song.h"
 
 #include <GL/glu.h>
@@ -10,6 +11,7 @@
 
 namespace {
 
+const double MsPerMinute = 60000.0;
 const double FieldOfViewY = 45;
 const double NearPlane = 0.1;
 const double FarPlane = 100;
@@ -48,7 +50,19 @@ const GLfloat InstrumentShininess = 5;
 const float BandAlpha = 0.8f;
 const float BandLeft = 0.15f;
 const float BandRight = 0.85f;
+// The sounding instrument grows by one of 0, 10, 20, 30 or 40 percent in
+// every frame.
 const int JitterSteps = 5;
+const float JitterStep = 0.1f;
+// An instrument stands half a unit up, just behind the strike line, its
+// horn a little slimmer than a lane; its shadow lies half a slot further
+// out, from a lane's width beyond the line to 2.5 slots in front of it.
+const float InstrumentHeight = 0.5f;
+const float InstrumentDepth = -0.1f;
+const float InstrumentGirth = 0.8f;
+const float InstrumentShadowShift = 0.5f;
+const float InstrumentShadowHalfWidth = 0.5f;
+const float InstrumentShadowTail = -3.0f;
 
 const GLfloat NoteColours[][3] = {
     { 0, 0.75f, 0 },     // 1 green
@@ -133,9 +147,40 @@ void endSolidShape()
 } // namespace
 
 FieldScene::FieldScene()
-    : position(0.0)
+    : playTime(new Stopwatch)
+    , position(0.0)
     , activeNote(0)
 {
+}
+
+FieldScene::~FieldScene() = default;
+
+QFont FieldScene::textFont(int pointSize)
+{
+    return QFont("Sans", pointSize, QFont::Bold, false);
+}
+
+void FieldScene::setClock(std::unique_ptr<Stopwatch> clock)
+{
+    playTime = std::move(clock);
+}
+
+double FieldScene::beatsSinceLastTick()
+{
+    // The time since the last tick is taken in one step, so no millisecond
+    // falls between reading the clock and starting it again.
+    const double elapsedMs = double(playTime->restart());
+    return elapsedMs / MsPerMinute * song->bpm;
+}
+
+void FieldScene::singleShot(int ms, const char* member)
+{
+    playTime->singleShot(ms, this, member);
+}
+
+void FieldScene::leaveToMenu()
+{
+    host->setScene(new MainMenu(new BGSpinner));
 }
 
 void FieldScene::start()
@@ -422,7 +467,7 @@ float FieldScene::jitterScale()
     // instrument jitter, so they need no seed.
     jitterState = jitterState * 1103515245u + 12345u;
     const int r = int((jitterState >> 16) & 0x7fff);
-    return (r % JitterSteps) / 10.0f + 1.0f;
+    return (r % JitterSteps) * JitterStep + 1.0f;
 }
 
 void FieldScene::paintInstruments()
@@ -432,35 +477,13 @@ void FieldScene::paintInstruments()
     for (int i = 0; i < laneCount; ++i) {
         const int lane = i + 1;
         const float x = laneCentre(lane, laneCount);
-
-        glDisable(GL_DEPTH_TEST);
-        glPushMatrix();
-        glTranslatef(x, 0, 0.5f);
-        glColor3f(1, 1, 1);
-        glEnable(GL_TEXTURE_2D);
-        glBegin(GL_POLYGON);
-        glTexCoord2f(1, 0);
-        glVertex3f(-0.5f, 0, -3);
-        glTexCoord2f(0, 0.5f);
-        glVertex3f(-0.5f, 0, -0.5f);
-        glTexCoord2f(1, 1);
-        glVertex3f(-0.5f, 0, 0.5f);
-        glTexCoord2f(0, 1);
-        glVertex3f(0.5f, 0, 0.5f);
-        glTexCoord2f(0, 0.5f);
-        glVertex3f(0.5f, 0, -0.5f);
-        glTexCoord2f(0, 0);
-        glVertex3f(0.5f, 0, -3);
-        glEnd();
-        glDisable(GL_TEXTURE_2D);
-        glPopMatrix();
+        paintInstrumentShadow(x);
 
         if (i < ColouredLanes)
             glColor3fv(InstrumentColours[i]);
-
         glPushMatrix();
-        glTranslatef(x, 0.5f, -0.1f);
-        glScalef(0.8f, 1, 0.8f);
+        glTranslatef(x, InstrumentHeight, InstrumentDepth);
+        glScalef(InstrumentGirth, 1, InstrumentGirth);
         if (lane == activeNote) {
             const float scale = jitterScale();
             glScalef(scale, scale, scale);
@@ -471,4 +494,31 @@ void FieldScene::paintInstruments()
         endSolidShape();
         glPopMatrix();
     }
+}
+
+void FieldScene::paintInstrumentShadow(float laneX)
+{
+    // Flat on the floor: the picture's centre under the bell, the rest
+    // pulled out towards the player, where the horn's narrow end points.
+    glDisable(GL_DEPTH_TEST);
+    glPushMatrix();
+    glTranslatef(laneX, 0, InstrumentShadowShift);
+    glColor3f(1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glBegin(GL_POLYGON);
+    glTexCoord2f(1, 0);
+    glVertex3f(-InstrumentShadowHalfWidth, 0, InstrumentShadowTail);
+    glTexCoord2f(0, 0.5f);
+    glVertex3f(-InstrumentShadowHalfWidth, 0, -InstrumentShadowHalfWidth);
+    glTexCoord2f(1, 1);
+    glVertex3f(-InstrumentShadowHalfWidth, 0, InstrumentShadowHalfWidth);
+    glTexCoord2f(0, 1);
+    glVertex3f(InstrumentShadowHalfWidth, 0, InstrumentShadowHalfWidth);
+    glTexCoord2f(0, 0.5f);
+    glVertex3f(InstrumentShadowHalfWidth, 0, -InstrumentShadowHalfWidth);
+    glTexCoord2f(0, 0);
+    glVertex3f(InstrumentShadowHalfWidth, 0, InstrumentShadowTail);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
 }

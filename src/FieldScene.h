@@ -2,10 +2,13 @@
 #define FIELDSCENE_H
 
 #include "SceneBase.h"
+#include "Stopwatch.h"
 
+#include <QFont>
 #include <QRect>
 #include <QVector>
 #include <QtGlobal>
+#include <memory>
 
 class BGSpinner;
 class Song;
@@ -13,14 +16,21 @@ class Song;
 // The note field: a striped grass floor running away from the player, the
 // strike line, the song's notes coming towards it in one lane per note, and
 // one vuvuzela per lane at the line. The base of the game and the editor,
-// which move `position` and choose `activeNote`.
+// which move `position` and choose `activeNote`, and the home of what the
+// two share: their tick, their fade, their font, their clock and their way
+// back to the menu.
 class FieldScene : public SceneBase
 {
     Q_OBJECT
 public:
     static const int VisibleSlots = 11;
+    // Both play scenes tick, and repaint, every 20 ms.
+    static const int TickIntervalMs = 20;
+    // A note that ends fades out over 50 ms.
+    static const int FadeMs = 50;
 
     FieldScene();
+    ~FieldScene() override;
 
     void start() override;
     void stop() override;
@@ -35,7 +45,14 @@ public:
     // The parts of the window, in OpenGL's window coordinates, that the
     // floor never covers, whatever the song position.
     static QVector<QRect> areasBesideFloor(QSize size);
+    // The play scenes' texts: "Sans", bold, at the given size in points.
+    static QFont textFont(int pointSize);
+    // Tests drive a scene with a clock of their own; it keeps the wall
+    // clock otherwise.
+    void setClock(std::unique_ptr<Stopwatch> clock);
 
+    // The time between two ticks, and the timer of flashes and messages.
+    std::unique_ptr<Stopwatch> playTime;
     double position = 0.0;
     Song* song = nullptr;
     int activeNote = 0;
@@ -47,6 +64,16 @@ public slots:
     void keyReleaseEvent(QKeyEvent* event) override;
     void paint(QSize size) override;
 
+protected:
+    // The beats the song moved on since the last tick, at its tempo.
+    double beatsSinceLastTick();
+    // Calls the slot `member` of this scene once, `ms` milliseconds of the
+    // scene's clock from now.
+    void singleShot(int ms, const char* member);
+    // Hands the window to a new main menu. The scene is deleted inside, so
+    // the caller returns at once and touches nothing of it.
+    void leaveToMenu();
+
 private:
     void setUpCamera(QSize size);
     void paintFloor(double slotFraction, bool firstTileWhite);
@@ -55,6 +82,7 @@ private:
     void paintNoteShape(int note, bool isCurrentSlot, bool beginsOrEnds, bool held, double slotFraction);
     void paintNoteShadow(int note, int before, int after);
     void paintInstruments();
+    void paintInstrumentShadow(float laneX);
     float jitterScale();
 
     quint32 jitterState = 1;

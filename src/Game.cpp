@@ -1,9 +1,7 @@
 #include "Game.h"
 
 #include "Honkarama.h"
-#include "MainMenu.h"
 #include "Song.h"
-#include "Stopwatch.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -14,13 +12,10 @@
 
 namespace {
 
-const int TickIntervalMs = 20;
 const int FlashMs = 1000;
-const int FadeMs = 50;
 const int HitPoints = 100;
 const int HoldPointsPerBeat = 100;
 const int HitsPerFactor = 10;
-const double MsPerMinute = 60000.0;
 const char* const ScoreTemplate = "000000000";
 const char* const MissedText = "MISSED";
 const char* const QuitPromptText = "Really Quit? (y)";
@@ -50,25 +45,17 @@ int addPoints(int score, double points)
     return int(total);
 }
 
-QFont gameFont(int pointSize)
-{
-    return QFont("Sans", pointSize, 75, false);
-}
+const int StatusPointSize = 30;
+const int FlashPointSize = 60;
 
 } // namespace
 
 Game::Game()
-    : playTime(new Stopwatch)
 {
     connect(&timer, SIGNAL(timeout()), this, SLOT(timeout()));
 }
 
 Game::~Game() = default;
-
-void Game::setClock(std::unique_ptr<Stopwatch> clock)
-{
-    playTime = std::move(clock);
-}
 
 void Game::start()
 {
@@ -111,7 +98,7 @@ void Game::timeout()
     if (quitPrompt)
         return;
 
-    advanceClock();
+    position += beatsSinceLastTick();
     const int count = noteCount();
     // A late tick can step over the last run-out beat, so any later beat
     // ends the song too.
@@ -137,21 +124,13 @@ void Game::timeout()
     lastPosition = position;
 }
 
-void Game::advanceClock()
-{
-    // The time since the last tick, taken in one step so no millisecond
-    // falls between reading the clock and starting it again.
-    const double elapsedMs = double(playTime->restart());
-    position += elapsedMs / MsPerMinute * song->bpm;
-}
-
 void Game::judgeHalfBeat()
 {
     if (!beatOk) {
         if (combo > 0) {
             combo = 0;
             missed = true;
-            QTimer::singleShot(FlashMs, this, SLOT(stopHilight()));
+            singleShot(FlashMs, SLOT(stopHilight()));
         }
         qDebug() << "failed beat";
     }
@@ -170,12 +149,6 @@ void Game::stopHilight()
 {
     factorRaised = false;
     missed = false;
-}
-
-void Game::leaveToMenu()
-{
-    // The game is deleted inside setScene; nothing may touch it afterwards.
-    host->setScene(new MainMenu(new BGSpinner));
 }
 
 int Game::playKeyNote(int key) const
@@ -271,7 +244,7 @@ void Game::hit()
     ++combo;
     if (factor() > oldFactor) {
         factorRaised = true;
-        QTimer::singleShot(FlashMs, this, SLOT(stopHilight()));
+        singleShot(FlashMs, SLOT(stopHilight()));
     }
     vuvuzela.play(activeNote);
     score = addPoints(score, double(HitPoints) * factor());
@@ -289,7 +262,7 @@ void Game::paint(QSize size)
     QPainter painter(&host->overlay);
     painter.setRenderHint(QPainter::Antialiasing);
     paintStatus(painter, size);
-    painter.setFont(gameFont(60));
+    painter.setFont(textFont(FlashPointSize));
     paintFlash(painter, size);
     if (quitPrompt)
         paintQuitPrompt(painter, size);
@@ -300,7 +273,7 @@ void Game::paint(QSize size)
 
 void Game::paintStatus(QPainter& painter, QSize size)
 {
-    painter.setFont(gameFont(30));
+    painter.setFont(textFont(StatusPointSize));
     const QFontMetrics metrics = painter.fontMetrics();
     const int h = metrics.height();
 

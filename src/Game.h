@@ -6,10 +6,8 @@
 #include "Vuvuzela.h"
 
 #include <QTimer>
-#include <memory>
 
 class QPainter;
-class Stopwatch;
 
 // The play scene: runs the song clock, turns the play keys into notes on the
 // vuvuzela, judges them against the song and keeps score.
@@ -29,12 +27,8 @@ public:
     // The score multiplier: one more for every ten hits in a row.
     int factor() const;
     void noteSwitch(int previousNote);
-    // Tests drive the song with a clock of their own; the game keeps the wall
-    // clock otherwise.
-    void setClock(std::unique_ptr<Stopwatch> clock);
 
     QTimer timer;
-    std::unique_ptr<Stopwatch> playTime;
     bool beatOk = true;
     double lastPosition = 0.0;
     BGSpinner spinner;
@@ -59,11 +53,9 @@ private:
     int previousSlotNote() const;
     int nextSlotNote() const;
     int playKeyNote(int key) const;
-    void advanceClock();
     void judgeHalfBeat();
     void addHoldingPoints();
     void hit();
-    void leaveToMenu();
     void paintStatus(QPainter& painter, QSize size);
     void paintFlash(QPainter& painter, QSize size);
     void paintQuitPrompt(QPainter& painter, QSize size);

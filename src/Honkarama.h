@@ -2,6 +2,7 @@
 #define HONKARAMA_H
 
 #include "KeyRepeatFilter.h"
+#include "OverlayUpload.h"
 
 #include <QGLWidget>
 #include <QHash>
@@ -81,8 +82,7 @@ private:
     void sendOverlayPart(const QRect& part);
     void clearOverlayPart(const QRect& part);
 
-    // The rows of the overlay being sent, bottom row first.
-    QVector<QRgb> overlayPart;
+    OverlayUpload overlayUpload;
     // The instrument mesh as a display list of the window's context.
     GLuint vuvuzelaList = 0;
     QHash<QString, GLuint> compiledShapes;

@@ -1,9 +1,7 @@
 #include "SongEditor.h"
 
 #include "Honkarama.h"
-#include "MainMenu.h"
 #include "Song.h"
-#include "Stopwatch.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -13,15 +11,13 @@
 
 namespace {
 
-const int TickIntervalMs = 20;
-const int FadeMs = 50;
-const double MsPerMinute = 60000.0;
 const QColor LabelShadowColour(0, 0, 0, 255);
 const QColor LabelColour(127, 29, 29, 255);
 const double MessageLeft = 20.0;
 const double LabelRightMargin = 10.0;
 const double LabelShadowOffset = 3.0;
 const double LabelBelowTop = 10.0;
+const int LabelPointSize = 30;
 
 } // namespace
 
@@ -30,18 +26,12 @@ const double LabelBelowTop = 10.0;
 // the slot under a cursor beyond the end first extends the song with rests.
 
 SongEditor::SongEditor()
-    : playTime(new Stopwatch)
 {
     position = 0.0;
     connect(&timer, SIGNAL(timeout()), this, SLOT(timeout()));
 }
 
 SongEditor::~SongEditor() = default;
-
-void SongEditor::setClock(std::unique_ptr<Stopwatch> clock)
-{
-    playTime = std::move(clock);
-}
 
 void SongEditor::start()
 {
@@ -182,7 +172,7 @@ void SongEditor::noteSwitch(int note)
 void SongEditor::save()
 {
     message = song->saveFile() ? QStringLiteral("Song saved") : QStringLiteral("Saving failed");
-    QTimer::singleShot(MessageMs, this, SLOT(clearmsg()));
+    singleShot(MessageMs, SLOT(clearmsg()));
 }
 
 void SongEditor::clearmsg()
@@ -227,7 +217,7 @@ void SongEditor::playBackTick()
     if (!playing)
         return;
 
-    position += double(playTime->restart()) / MsPerMinute * song->bpm;
+    position += beatsSinceLastTick();
     if (position < 0) {
         // A song that runs backwards stops at its start.
         position = 0.0;
@@ -247,11 +237,6 @@ void SongEditor::enterSlot()
         vuvuzela.delayedStop(FadeMs);
 }
 
-void SongEditor::leaveToMenu()
-{
-    host->setScene(new MainMenu(new BGSpinner));
-}
-
 void SongEditor::paint(QSize size)
 {
     glClearColor(0.9f, 0.4f, 0.0f, 1.0f);
@@ -261,7 +246,7 @@ void SongEditor::paint(QSize size)
 
     QPainter painter(&host->overlay);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(QFont("Sans", 30, 75, false));
+    painter.setFont(textFont(LabelPointSize));
     const QFontMetrics metrics = painter.fontMetrics();
     const double top = metrics.height() + LabelBelowTop;
 

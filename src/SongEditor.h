@@ -7,10 +7,8 @@
 
 #include <QString>
 #include <QTimer>
-#include <memory>
 
 class QPainter;
-class Stopwatch;
 
 // Edits the notes of a library song beat by beat, plays them back on the
 // vuvuzela at the song's tempo and saves the song to its file.
@@ -28,11 +26,8 @@ public:
 
     // Toggles `note` in the slot under the cursor.
     void noteSwitch(int note);
-    // Tests drive play-back with a clock of their own.
-    void setClock(std::unique_ptr<Stopwatch> clock);
 
     QTimer timer;
-    std::unique_ptr<Stopwatch> playTime;
     BGSpinner spinner;
     QString message;
     bool playing = false;
@@ -62,7 +57,6 @@ private:
     void stopPlayBack();
     void playBackTick();
     void enterSlot();
-    void leaveToMenu();
     void paintLabel(QPainter& painter, const QString& text, const QPointF& baseline, const QPointF& shadowOffset);
 };
 

@@ -1,5 +1,7 @@
 #include "Stopwatch.h"
 
+#include <QTimer>
+
 Stopwatch::~Stopwatch() = default;
 
 void Stopwatch::start()
@@ -22,4 +24,9 @@ qint64 Stopwatch::restart()
     const qint64 passed = elapsed();
     handedOutMs += passed;
     return passed;
+}
+
+void Stopwatch::singleShot(int ms, QObject* receiver, const char* member)
+{
+    QTimer::singleShot(ms, receiver, member);
 }

@@ -3,9 +3,12 @@
 
 #include <QElapsedTimer>
 
+class QObject;
+
 // The wall clock that drives a song. The game and the editor measure the
 // time between two ticks with it, so a song keeps its tempo however late a
-// tick comes. Tests replace it with a clock they set by hand.
+// tick comes, and time their flashes and messages by it. Tests replace it
+// with a clock they set by hand.
 class Stopwatch
 {
 public:
@@ -16,6 +19,9 @@ public:
     virtual qint64 elapsed() const;
     // Milliseconds since the last start or restart; starts again from now.
     virtual qint64 restart();
+    // Calls the slot `member` of `receiver` once, `ms` milliseconds from
+    // now; nothing is called once the receiver is gone.
+    virtual void singleShot(int ms, QObject* receiver, const char* member);
 
 private:
     QElapsedTimer timer;

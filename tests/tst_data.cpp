@@ -21,7 +21,8 @@ constexpr int kGeneratorTimeoutMs = 120000;
 constexpr int kSampleRate = 44100;
 constexpr int kRasteriserRounding = 2;
 
-const QStringList kPictureFiles = {"menubg.png", "logo.png", "grass.png", "shadow.png"};
+const QStringList kPictureFiles = {"menubg.png", "logo.png", "grass.png", "shadow.png",
+                                   "icon-48.png", "icon-128.png", "icon-256.png"};
 const QStringList kSoundFiles = {"vuvuzela1.wav", "vuvuzela2.wav", "vuvuzela3.wav",
                                  "vuvuzela4.wav", "noise.wav"};
 
@@ -298,6 +299,9 @@ void TestData::pictureSizes_data()
     QTest::newRow("logo fills its rectangle") << "logo.png" << QSize(512, 213);
     QTest::newRow("grass") << "grass.png" << QSize(256, 256);
     QTest::newRow("shadow") << "shadow.png" << QSize(128, 128);
+    // The sizes the desktop's icon theme asks for.
+    for (int size : {48, 128, 256})
+        QTest::newRow(qPrintable(QString("icon %1").arg(size))) << QString("icon-%1.png").arg(size) << QSize(size, size);
 }
 
 void TestData::pictureSizes()

@@ -66,7 +66,7 @@ protected:
     void paintGL() override;
 
 private:
-    bool loadTexture(const char* path, GLuint& texture);
+    bool loadTexture(const QString& path, GLuint& texture);
     void buildVertices();
     void buildFaces();
     void buildFaceNormals();

@@ -1,5 +1,6 @@
 #include "SongEditor.h"
 
+#include "GameFolders.h"
 #include "Honkarama.h"
 #include "MainMenu.h"
 #include "Song.h"
@@ -181,7 +182,7 @@ void SongEditor::noteSwitch(int note)
 
 void SongEditor::save()
 {
-    message = song->saveFile() ? QStringLiteral("Song saved") : QStringLiteral("Saving failed");
+    message = song->saveEdited(GameFolders::ofThisRun()) ? QStringLiteral("Song saved") : QStringLiteral("Saving failed");
     QTimer::singleShot(MessageMs, this, SLOT(clearmsg()));
 }
 

@@ -230,6 +230,7 @@ private slots:
     void pictureSizes_data();
     void pictureSizes();
     void logoIsCutOut();
+    void iconIsARoundedTile();
     void shadowFadesFromCentreToRim();
     void grassTilesAndStaysMidBright();
 
@@ -332,6 +333,21 @@ void TestData::logoIsCutOut()
     const int area = logo.width() * logo.height();
     QVERIFY2(opaque > area / 10, "the lettering should be solid");
     QVERIFY2(clear > area / 4, "the background should show around the lettering");
+}
+
+// The desktop shows the icon on any background: its rounded corners are
+// clear and the tile itself is solid, at every size.
+void TestData::iconIsARoundedTile()
+{
+    for (int size : {48, 128, 256}) {
+        const QImage icon = loadPicture(QString("icon-%1.png").arg(size));
+        QVERIFY(icon.hasAlphaChannel());
+        const int last = size - 1, middle = size / 2;
+        for (const QPoint &corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
+            QCOMPARE(qAlpha(icon.pixel(corner)), 0);
+        for (const QPoint &inside : {QPoint(middle, middle), QPoint(size / 5, middle), QPoint(middle, size - size / 5)})
+            QCOMPARE(qAlpha(icon.pixel(inside)), 255);
+    }
 }
 
 void TestData::shadowFadesFromCentreToRim()

@@ -1,5 +1,6 @@
 #include "Honkarama.h"
 
+#include "GameFolders.h"
 #include "SDLSupport.h"
 #include "SceneBase.h"
 
@@ -11,11 +12,11 @@
 
 namespace {
 
-const char* const MenuBackgroundFile = "data/menubg.png";
-const char* const LogoFile = "data/logo.png";
-const char* const GrassFile = "data/grass.png";
-const char* const ShadowFile = "data/shadow.png";
-const char* const NoiseFile = "data/noise.wav";
+const char* const MenuBackgroundFile = "menubg.png";
+const char* const LogoFile = "logo.png";
+const char* const GrassFile = "grass.png";
+const char* const ShadowFile = "shadow.png";
+const char* const NoiseFile = "noise.wav";
 
 const QColor TextShadowColor(0, 0, 0, 255);
 const QColor TextColor(167, 19, 19, 255);
@@ -42,11 +43,11 @@ Honkarama::Honkarama()
 
 Honkarama::~Honkarama() = default;
 
-bool Honkarama::loadTexture(const char* path, GLuint& texture)
+bool Honkarama::loadTexture(const QString& path, GLuint& texture)
 {
-    texture = bindTexture(QImage(QString::fromLatin1(path)), GL_TEXTURE_2D, GL_RGBA);
+    texture = bindTexture(QImage(path), GL_TEXTURE_2D, GL_RGBA);
     if (texture == 0) {
-        qErrnoWarning("Failed to load %s", path);
+        qErrnoWarning("Failed to load %s", qPrintable(path));
         return false;
     }
     return true;
@@ -54,15 +55,17 @@ bool Honkarama::loadTexture(const char* path, GLuint& texture)
 
 bool Honkarama::initialize()
 {
-    if (!loadTexture(MenuBackgroundFile, menuBackgroundTexture)
-        || !loadTexture(LogoFile, logoTexture)
-        || !loadTexture(GrassFile, grassTexture)
-        || !loadTexture(ShadowFile, shadowTexture))
+    const GameFolders folders = GameFolders::ofThisRun();
+    if (!loadTexture(folders.dataFile(MenuBackgroundFile), menuBackgroundTexture)
+        || !loadTexture(folders.dataFile(LogoFile), logoTexture)
+        || !loadTexture(folders.dataFile(GrassFile), grassTexture)
+        || !loadTexture(folders.dataFile(ShadowFile), shadowTexture))
         return false;
 
     noise = new SDLAudioObject(this);
-    if (!noise->load(QString::fromLatin1(NoiseFile))) {
-        qErrnoWarning("Failed to load %s", NoiseFile);
+    const QString noiseFile = folders.dataFile(NoiseFile);
+    if (!noise->load(noiseFile)) {
+        qErrnoWarning("Failed to load %s", qPrintable(noiseFile));
         return false;
     }
 

@@ -70,7 +70,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    bool loadTexture(const char* path, GLuint& texture);
+    bool loadTexture(const QString& path, GLuint& texture);
     void buildVertices();
     void buildFaces();
     void buildFaceNormals();

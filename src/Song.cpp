@@ -1,8 +1,11 @@
 #include "Song.h"
 
+#include "GameFolders.h"
+
 #include <QDebug>
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
@@ -13,8 +16,6 @@ namespace {
 
 const int HighestNote = 4;
 const char* const DifficultyNames[] = { "EASY", "MEDIUM", "HARD", "INSANE" };
-const QString SongDirectory = QStringLiteral("songs/");
-const QString SongSuffix = QStringLiteral(".song");
 
 int difficultyFromText(const QString& text)
 {
@@ -97,6 +98,9 @@ bool Song::saveFile()
     // Written beside the old file and renamed over it only when complete,
     // so a failed or interrupted save never costs the song.
     QSaveFile file(fileName);
+    // Where the folder takes no new file, a song file the player may write
+    // is written in place: saved, but not safe from an interruption.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         qErrnoWarning("Failed to open file '%s'", qPrintable(fileName));
         return false;
@@ -118,6 +122,25 @@ bool Song::saveFile()
     return true;
 }
 
+bool Song::saveEdited(const GameFolders& folders)
+{
+    const QString target = folders.savePath(fileName);
+    if (target == fileName)
+        return saveFile();
+
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        qErrnoWarning("Failed to create folder '%s'", qPrintable(folder));
+        return false;
+    }
+    Song own = *this;
+    own.fileName = target;
+    if (!own.saveFile())
+        return false;
+    fileName = target;
+    return true;
+}
+
 void Song::insertByDifficulty(const Song& song)
 {
     int index = 0;
@@ -129,11 +152,7 @@ void Song::insertByDifficulty(const Song& song)
 void Song::loadCache()
 {
     qDebug() << "Loading song cache";
-    QDirIterator entries(SongDirectory);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        if (!path.endsWith(SongSuffix, Qt::CaseSensitive))
-            continue;
+    for (const QString& path : GameFolders::ofThisRun().songFiles()) {
         Song song;
         if (!song.loadFile(path))
             continue;

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+class GameFolders;
+
 // One playable piece: a name, a tempo, a difficulty and one note per beat.
 // A plain value record; the library of all songs is the static `cache`.
 class Song
@@ -14,10 +16,16 @@ public:
     // Read the song file at `path` into this record.
     bool loadFile(const QString& path);
     // Write this record back to `fileName`; the old file stays whole until
-    // the new one is complete.
+    // the new one is complete (in a folder the player may not write to, a
+    // song file the player may write is rewritten in place).
     bool saveFile();
+    // Save the song the player edited where it belongs among `folders`:
+    // back to its file, or, for a song that came with an installed game, to
+    // the player's own copy, which is the song's file from then on. The
+    // installed file is never written.
+    bool saveEdited(const GameFolders& folders);
 
-    // Read every "*.song" file directly inside songs/ into `cache`,
+    // Read every "*.song" file of the game's song folders into `cache`,
     // ordered by ascending difficulty.
     static void loadCache();
     static QList<Song> cache;

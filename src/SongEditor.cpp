@@ -1,5 +1,6 @@
 #include "SongEditor.h"
 
+#include "GameFolders.h"
 #include "Honkarama.h"
 #include "Song.h"
 
@@ -171,7 +172,7 @@ void SongEditor::noteSwitch(int note)
 
 void SongEditor::save()
 {
-    message = song->saveFile() ? QStringLiteral("Song saved") : QStringLiteral("Saving failed");
+    message = song->saveEdited(GameFolders::ofThisRun()) ? QStringLiteral("Song saved") : QStringLiteral("Saving failed");
     singleShot(MessageMs, SLOT(clearmsg()));
 }
 

@@ -1,5 +1,6 @@
 #include "Vuvuzela.h"
 
+#include "GameFolders.h"
 #include "SDLSupport.h"
 
 #include <QDebug>
@@ -7,8 +8,9 @@
 Vuvuzela::Vuvuzela()
     : QObject(nullptr)
 {
+    const GameFolders folders = GameFolders::ofThisRun();
     for (int i = 0; i < NoteCount; ++i) {
-        const QString path = QStringLiteral("data/vuvuzela") + QChar('1' + i) + QStringLiteral(".wav");
+        const QString path = folders.dataFile(QStringLiteral("vuvuzela") + QChar('1' + i) + QStringLiteral(".wav"));
         samples[i] = new SDLAudioObject(this);
         if (!samples[i]->load(path))
             qDebug() << "Failed to load " << path;

@@ -1,10 +1,12 @@
 #include "BGSpinner.h"
+#include "GameFolders.h"
 #include "Honkarama.h"
 #include "SDLSupport.h"
 #include "Song.h"
 #include "TitleScreen.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QMessageBox>
 
 namespace {
@@ -14,6 +16,9 @@ const QSize WindowSize(1024, 640);
 const char* const DialogTitle = "Honkarama";
 const char* const NoAudioText = "Failed to initialize SDL audio output, please see console output for details";
 const char* const NoResourcesText = "Initialization failed, please see console output for details";
+const char* const Description = "A rhythm game: blow the vuvuzela with the keys 1 to 4 as its notes reach you.\n"
+                                "Installed, it also reads your own songs in %1,\n"
+                                "where it saves the songs you edit.";
 
 void warn(const char* text)
 {
@@ -42,10 +47,36 @@ int run(QApplication& application)
     return application.exec();
 }
 
+// Answers --help and --version on the console and ends the program there,
+// before any window: they need no display. With neither, it returns and
+// the game starts; any other argument goes to Qt, as it always has.
+void answerOnConsole(int argc, char* argv[])
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    parser.parse(arguments);
+    const bool asked = parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))
+        || parser.isSet(QStringLiteral("version"));
+    if (!asked)
+        return;
+
+    QCoreApplication console(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(HONKARAMA_VERSION));
+    const QString songs = GameFolders::playerDataFolderOfThisUser() + QStringLiteral("/songs");
+    parser.setApplicationDescription(QString::fromLatin1(Description).arg(songs));
+    // Prints the answer and exits.
+    parser.process(console);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    answerOnConsole(argc, argv);
     QApplication application(argc, argv);
     Song::loadCache();
     return run(application);

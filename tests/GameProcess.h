@@ -49,9 +49,9 @@ public:
         process.setProcessEnvironment(environment);
     }
 
-    bool start()
+    bool start(const QString& program = QString(HONKARAMA_BINARY_DIR "/honkarama"))
     {
-        process.start(QString(HONKARAMA_BINARY_DIR "/honkarama"), QStringList());
+        process.start(program, QStringList());
         return process.waitForStarted(10000);
     }
 

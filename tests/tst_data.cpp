@@ -21,7 +21,8 @@ constexpr int kGeneratorTimeoutMs = 120000;
 constexpr int kSampleRate = 44100;
 constexpr int kRasteriserRounding = 2;
 
-const QStringList kPictureFiles = {"menubg.png", "logo.png", "grass.png", "shadow.png"};
+const QStringList kPictureFiles = {"menubg.png", "logo.png", "grass.png", "shadow.png",
+                                   "icon-48.png", "icon-128.png", "icon-256.png"};
 const QStringList kSoundFiles = {"vuvuzela1.wav", "vuvuzela2.wav", "vuvuzela3.wav",
                                  "vuvuzela4.wav", "noise.wav"};
 
@@ -229,6 +230,7 @@ private slots:
     void pictureSizes_data();
     void pictureSizes();
     void logoIsCutOut();
+    void iconIsARoundedTile();
     void shadowFadesFromCentreToRim();
     void grassTilesAndStaysMidBright();
 
@@ -298,6 +300,9 @@ void TestData::pictureSizes_data()
     QTest::newRow("logo fills its rectangle") << "logo.png" << QSize(512, 213);
     QTest::newRow("grass") << "grass.png" << QSize(256, 256);
     QTest::newRow("shadow") << "shadow.png" << QSize(128, 128);
+    // The sizes the desktop's icon theme asks for.
+    for (int size : {48, 128, 256})
+        QTest::newRow(qPrintable(QString("icon %1").arg(size))) << QString("icon-%1.png").arg(size) << QSize(size, size);
 }
 
 void TestData::pictureSizes()
@@ -328,6 +333,21 @@ void TestData::logoIsCutOut()
     const int area = logo.width() * logo.height();
     QVERIFY2(opaque > area / 10, "the lettering should be solid");
     QVERIFY2(clear > area / 4, "the background should show around the lettering");
+}
+
+// The desktop shows the icon on any background: its rounded corners are
+// clear and the tile itself is solid, at every size.
+void TestData::iconIsARoundedTile()
+{
+    for (int size : {48, 128, 256}) {
+        const QImage icon = loadPicture(QString("icon-%1.png").arg(size));
+        QVERIFY(icon.hasAlphaChannel());
+        const int last = size - 1, middle = size / 2;
+        for (const QPoint &corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
+            QCOMPARE(qAlpha(icon.pixel(corner)), 0);
+        for (const QPoint &inside : {QPoint(middle, middle), QPoint(size / 5, middle), QPoint(middle, size - size / 5)})
+            QCOMPARE(qAlpha(icon.pixel(inside)), 255);
+    }
 }
 
 void TestData::shadowFadesFromCentreToRim()

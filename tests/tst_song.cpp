@@ -56,6 +56,7 @@ private slots:
     void roundTripsEveryField();
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
+    void savesInPlaceInAReadOnlyFolder();
 };
 
 void TestSong::readsLines_data()
@@ -212,7 +213,7 @@ void TestSong::failedSaveKeepsTheOldFile_data()
     QTest::addColumn<bool>("readOnlyFile");
     QTest::addColumn<bool>("readOnlyFolder");
     QTest::newRow("read-only file") << true << false;
-    QTest::newRow("read-only folder") << false << true;
+    QTest::newRow("read-only file in a read-only folder") << true << true;
 }
 
 void TestSong::failedSaveKeepsTheOldFile()
@@ -237,6 +238,32 @@ void TestSong::failedSaveKeepsTheOldFile()
     QVERIFY(!saved);
     QVERIFY(console.lines().value(0).startsWith(QString("Failed to open file '%1' (").arg(path)));
     QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "test.song" });
+}
+
+// A folder that takes no new file leaves no room for the safe way of
+// saving, but a song file the player may write is still theirs to save:
+// it is rewritten in place, shorter than before and nothing left over.
+void TestSong::savesInPlaceInAReadOnlyFolder()
+{
+    QTemporaryDir dir;
+    const QByteArray old = "NAME A Longer Old Song\nBPM 100\nDIFFICULTY EASY\n" + QByteArray("0\n1\n").repeated(20);
+    const QString path = writeFile(dir, old);
+    chmod(qPrintable(dir.path()), 0555);
+    chmod(qPrintable(path), 0666);
+
+    bool saved = false;
+    ConsoleRecorder console;
+    {
+        ActAsOrdinaryUser user;
+        QVERIFY(user.ok());
+        Song song = demoSong(path);
+        saved = song.saveFile();
+    }
+    chmod(qPrintable(dir.path()), 0700);
+    QVERIFY(saved);
+    QCOMPARE(console.lines(), QStringList());
+    QCOMPARE(readFile(path), DemoFile);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "test.song" });
 }
 

@@ -13,3 +13,6 @@ QImage makeGrass();
 
 // The soft round shadow under notes and instruments.
 QImage makeShadow();
+
+// The game's icon for the desktop's menus, `size` pixels square.
+QImage makeIcon(int size);

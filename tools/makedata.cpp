@@ -40,6 +40,9 @@ bool makeEverything(const QDir &directory, QTextStream &err)
         {"logo.png", makeLogo},
         {"grass.png", makeGrass},
         {"shadow.png", makeShadow},
+        {"icon-48.png", [] { return makeIcon(48); }},
+        {"icon-128.png", [] { return makeIcon(128); }},
+        {"icon-256.png", [] { return makeIcon(256); }},
     };
     for (const PictureFile &picture : pictures) {
         if (!savePicture(directory, picture)) {

@@ -1,0 +1,236 @@
+// The game as a player installs it: cmake --install into a folder of the
+// test's own, the install moved somewhere else, and the installed program
+// started from yet another folder, with songs of the player's own.
+
+#include "GameProcess.h"
+#include "Song.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString SourceDir = QStringLiteral(HONKARAMA_SOURCE_DIR);
+const QString InstalledProgram = QStringLiteral("/bin/honkarama");
+const QString InstalledSongs = QStringLiteral("/share/honkarama/songs/");
+const int InstallTimeoutMs = 120000;
+const int ScreenTimeoutMs = 30000;
+const int ConsoleTimeoutMs = 10000;
+
+const QByteArray OwnSong = "NAME My Own Tune\nBPM 100\nDIFFICULTY HARD\n0\n1\n2\n3\n";
+const QString OwnSongFile = QStringLiteral("my-own-tune.song");
+
+// "Press any key" under the logo, in the menus' red.
+const QRect TitlePromptArea(250, 410, 524, 45);
+const int EnoughTextPixels = 60;
+
+bool isTextRed(QRgb pixel)
+{
+    return qAbs(qRed(pixel) - 167) < 25 && qGreen(pixel) < 45 && qBlue(pixel) < 45;
+}
+
+bool showsTitleScreen(const QString& window)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
+    int red = 0;
+    const QRect area = TitlePromptArea & shot.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            red += isTextRed(shot.pixel(x, y));
+    return red > EnoughTextPixels;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below `root`, relative to it, sorted.
+QStringList filesBelow(const QString& root)
+{
+    QStringList files;
+    QDirIterator entries(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        files << QDir(root).relativeFilePath(entries.next());
+    files.sort();
+    return files;
+}
+
+QStringList shippedSongFiles()
+{
+    return QDir(SourceDir + "/songs").entryList({ "*.song" }, QDir::Files, QDir::Name);
+}
+
+// What an install holds: the game, its data and songs, and what the
+// desktop needs to show it in its menus.
+QStringList expectedInstall()
+{
+    QStringList files{ "bin/honkarama",
+                       "bin/honkarama-import",
+                       "share/applications/org.honkarama.Honkarama.desktop",
+                       "share/metainfo/org.honkarama.Honkarama.metainfo.xml",
+                       "share/man/man6/honkarama.6.gz" };
+    for (int size : { 48, 128, 256 })
+        files << QString("share/icons/hicolor/%1x%1/apps/honkarama.png").arg(size);
+    for (const QString& name : QDir(SourceDir + "/data").entryList(QDir::Files)) {
+        if (!name.startsWith("icon-"))
+            files << "share/honkarama/data/" + name;
+    }
+    for (const QString& name : shippedSongFiles())
+        files << "share/honkarama/songs/" + name;
+    files.sort();
+    return files;
+}
+
+QString loadedLine(const QString& name)
+{
+    return QString("Song  \"%1\"  loaded").arg(name);
+}
+
+} // namespace
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void installsEveryFile();
+    void answersOnTheConsole_data();
+    void answersOnTheConsole();
+    void movedInstallPlaysFromAnotherFolder();
+
+private:
+    QTemporaryDir root;
+    QString prefix;
+};
+
+// Installs once, then moves the whole install: the game must find its
+// files from wherever its executable is.
+void TestInstall::initTestCase()
+{
+    QVERIFY(root.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(HONKARAMA_CMAKE, { "--install", HONKARAMA_BINARY_DIR, "--prefix", root.filePath("installed") });
+    QVERIFY(install.waitForFinished(InstallTimeoutMs));
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0, install.readAll().constData());
+    prefix = root.filePath("moved");
+    QVERIFY(QDir().rename(root.filePath("installed"), prefix));
+}
+
+void TestInstall::installsEveryFile()
+{
+    QCOMPARE(filesBelow(prefix), expectedInstall());
+    QVERIFY(QFileInfo(prefix + InstalledProgram).isExecutable());
+    for (const QString& name : shippedSongFiles())
+        QCOMPARE(readFile(prefix + InstalledSongs + name), readFile(SourceDir + "/songs/" + name));
+}
+
+void TestInstall::answersOnTheConsole_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("--version") << "--version" << QStringList{ "honkarama " HONKARAMA_VERSION };
+    QTest::newRow("-v") << "-v" << QStringList{ "honkarama " HONKARAMA_VERSION };
+    QTest::newRow("--help") << "--help" << QStringList{ "Usage: ", "-h, --help", "-v, --version", "@songs" };
+    QTest::newRow("-h") << "-h" << QStringList{ "Usage: ", "-h, --help", "-v, --version", "@songs" };
+}
+
+// No display is needed to ask: the answer comes before any window.
+void TestInstall::answersOnTheConsole()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, expected);
+    QTemporaryDir home;
+    QProcess game;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("XDG_DATA_HOME", home.path());
+    game.setProcessEnvironment(environment);
+    game.start(prefix + InstalledProgram, { option });
+    QVERIFY(game.waitForFinished(ConsoleTimeoutMs));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 0);
+    const QString answer = QString::fromLocal8Bit(game.readAllStandardOutput());
+    for (QString text : expected) {
+        text.replace("@songs", home.path() + "/honkarama/songs");
+        QVERIFY2(answer.contains(text), qPrintable(text + " not in:\n" + answer));
+    }
+}
+
+// Title screen, the shipped songs and the player's own in the library; the
+// first song of the list (a shipped one) edited and saved, then the game
+// left from the menu. The player's copy holds the change, the installed
+// file does not.
+void TestInstall::movedInstallPlaysFromAnotherFolder()
+{
+    QTemporaryDir workingFolder, home;
+    QVERIFY(QDir(home.path()).mkpath("honkarama/songs"));
+    const QString ownSongs = home.filePath("honkarama/songs/");
+    QFile own(ownSongs + OwnSongFile);
+    QVERIFY(own.open(QIODevice::WriteOnly) && own.write(OwnSong) == OwnSong.size());
+    own.close();
+
+    GameProcess game(workingFolder.path());
+    game.setEnvironment("XDG_DATA_HOME", home.path());
+    QVERIFY(game.start(prefix + InstalledProgram));
+    const QString window = game.waitForWindow();
+    QVERIFY(!window.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(showsTitleScreen(window), ScreenTimeoutMs);
+
+    // Any key, then "Song Editor", the first song, note 1 on beat 0, save;
+    // back to the menu and "Exit".
+    game.keys(window, { "space" });
+    QTest::qWait(500);
+    game.keys(window, { "Down", "Return" });
+    QTest::qWait(500);
+    game.keys(window, { "Return" });
+    QTest::qWait(500);
+    game.keys(window, { "1", "s", "Escape" });
+    QTest::qWait(500);
+    game.keys(window, { "Up", "Return" });
+    QVERIFY(game.waitForFinished());
+    QVERIFY(!game.crashed());
+    QCOMPARE(game.exitCode(), 0);
+
+    QStringList expectedConsole{ loadedLine("My Own Tune") };
+    for (const QString& name : shippedSongFiles()) {
+        Song shipped;
+        QVERIFY(shipped.loadFile(SourceDir + "/songs/" + name));
+        expectedConsole << loadedLine(shipped.name);
+    }
+    QStringList console = game.console();
+    QCOMPARE(console.value(0), QString("Loading song cache"));
+    console.removeFirst();
+    console.sort();
+    expectedConsole.sort();
+    QCOMPARE(console, expectedConsole);
+
+    // Only the edited song joined the player's own, and it differs from the
+    // shipped one on beat 0 alone.
+    const QStringList saved = QDir(ownSongs).entryList(QDir::Files);
+    QCOMPARE(saved.size(), 2);
+    QVERIFY(saved.contains(OwnSongFile));
+    const QString edited = saved.at(saved.at(0) == OwnSongFile ? 1 : 0);
+    QVERIFY2(shippedSongFiles().contains(edited), qPrintable(edited));
+    QCOMPARE(readFile(prefix + InstalledSongs + edited), readFile(SourceDir + "/songs/" + edited));
+    QCOMPARE(readFile(ownSongs + OwnSongFile), OwnSong);
+
+    Song before, after;
+    QVERIFY(before.loadFile(prefix + InstalledSongs + edited));
+    QVERIFY(after.loadFile(ownSongs + edited));
+    QCOMPARE(after.name, before.name);
+    QCOMPARE(after.notes.mid(1), before.notes.mid(1));
+    QCOMPARE(after.notes.value(0), before.notes.value(0) == 1 ? 0 : 1);
+}
+
+HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestInstall)
+#include "tst_install.moc"

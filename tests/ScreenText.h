@@ -1,13 +1,14 @@
 #ifndef SCREENTEXT_H
 #define SCREENTEXT_H
 
-// Reads back the numbers a screen writes in the game's text style (a black
-// shadow 3 px right of and below the text, the text in RGB(167, 19, 19) on
-// top). Candidates are drawn exactly as the game draws them, in the same
-// font on the same display, and compared with the screenshot pixel by
-// pixel: a pixel the text covers fully has exactly the text's colour in
-// both, whatever lies behind it.
+// Reads back the texts a screen writes with a shadow: by default in the
+// game's text style (a black shadow 3 px right of and below the text, the
+// text in RGB(167, 19, 19) on top). Candidates are drawn exactly as the
+// game draws them, in the same font on the same display, and compared with
+// the screenshot pixel by pixel: a pixel the text covers fully has exactly
+// the text's colour in both, whatever lies behind it.
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -17,8 +18,11 @@
 class ScreenText
 {
 public:
-    explicit ScreenText(const QFont& font)
+    explicit ScreenText(const QFont& font, QRgb textColour = qRgb(167, 19, 19),
+                        QPointF shadowOffset = QPointF(3.0, 3.0))
         : font(font)
+        , textColour(textColour | OpaqueAlpha)
+        , shadowOffset(shadowOffset)
     {
     }
 
@@ -36,18 +40,29 @@ public:
         return digits.isEmpty() ? -1 : digits.toLongLong();
     }
 
-    // The font's line height, as the screens place their status texts by it.
+    // Whether exactly `text` is written with the left end of its base line
+    // at `origin`: every pixel it covers fully has its colour, and no other
+    // pixel of its box has.
+    bool shows(const QImage& shot, const QString& text, QPointF origin) const
+    {
+        const QRect box(int(origin.x()), int(origin.y()) - metrics().ascent(), width(text), metrics().height());
+        return matches(shot, render(text, origin, shot.size()), box, around(box) & shot.rect());
+    }
+
+    // The font's line height, as the screens place their texts by it.
     int lineHeight() const { return metrics().height(); }
     int width(const QString& text) const { return metrics().horizontalAdvance(text); }
 
-    static bool isTextColour(QRgb pixel) { return (pixel & RgbMask) == (TextColour & RgbMask); }
+    bool isTextColour(QRgb pixel) const { return (pixel & RgbMask) == (textColour & RgbMask); }
 
 private:
-    static const QRgb TextColour = 0xffa71313; // RGB(167, 19, 19)
     static const QRgb ShadowColour = 0xff000000;
     static const QRgb RgbMask = 0x00ffffff;
+    static const QRgb OpaqueAlpha = 0xff000000;
     // Room around a text for its shadow and its antialiased edges.
     static const int Margin = 6;
+
+    static QRect around(const QRect& box) { return box.adjusted(-Margin, -Margin, Margin, Margin); }
 
     // The metrics of a painter on an image, as the screens paint on their
     // overlay image.
@@ -59,7 +74,7 @@ private:
         return painter.fontMetrics();
     }
 
-    QImage render(const QString& text, QPoint origin, QSize size) const
+    QImage render(const QString& text, QPointF origin, QSize size) const
     {
         QImage image(size, QImage::Format_ARGB32);
         image.fill(0);
@@ -67,8 +82,8 @@ private:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(font);
         painter.setPen(QColor::fromRgba(ShadowColour));
-        painter.drawText(QPointF(origin) + QPointF(3.0, 3.0), text);
-        painter.setPen(QColor::fromRgba(TextColour));
+        painter.drawText(origin + shadowOffset, text);
+        painter.setPen(QColor::fromRgba(textColour));
         painter.drawText(origin, text);
         return image;
     }
@@ -82,9 +97,8 @@ private:
             const int left = origin.x() + width(known);
             const QRect glyph(left, origin.y() - metrics().ascent(), width(candidate) - width(known),
                               metrics().height());
-            const QRect text(origin.x() - Margin, glyph.top() - Margin, width(candidate) + 2 * Margin,
-                             glyph.height() + 2 * Margin);
-            if (!matches(shot, render(candidate, origin, shot.size()), glyph, text & shot.rect()))
+            const QRect text(origin.x(), glyph.top(), width(candidate), glyph.height());
+            if (!matches(shot, render(candidate, origin, shot.size()), glyph, around(text) & shot.rect()))
                 continue;
             if (!found.isEmpty())
                 return QString(); // two digits fit: not a number in this style
@@ -93,20 +107,19 @@ private:
         return found;
     }
 
-    // Every pixel the candidate covers fully in the text colour has that
-    // colour on the screen, and inside the new glyph's box every pixel of
+    // Every pixel of `text` that the candidate covers fully in the text
+    // colour has that colour on the screen, and inside `box` every pixel of
     // the text colour on the screen belongs to the candidate.
-    static bool matches(const QImage& shot, const QImage& rendered, const QRect& glyph, const QRect& text)
+    bool matches(const QImage& shot, const QImage& rendered, const QRect& box, const QRect& text) const
     {
-        const QRect area = glyph & shot.rect();
-        if (area.isEmpty())
+        if ((box & shot.rect()).isEmpty())
             return false;
         for (int y = text.top(); y <= text.bottom(); ++y) {
             for (int x = text.left(); x <= text.right(); ++x) {
-                const bool inText = rendered.pixel(x, y) == TextColour;
+                const bool inText = rendered.pixel(x, y) == textColour;
                 if (inText && !isTextColour(shot.pixel(x, y)))
                     return false;
-                if (!inText && area.contains(x, y) && isTextColour(shot.pixel(x, y)))
+                if (!inText && box.contains(x, y) && isTextColour(shot.pixel(x, y)))
                     return false;
             }
         }
@@ -114,6 +127,8 @@ private:
     }
 
     QFont font;
+    QRgb textColour;
+    QPointF shadowOffset;
 };
 
 #endif

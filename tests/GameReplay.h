@@ -20,16 +20,30 @@ public:
         game = new Game;
         alive = game;
         game->setSong(song);
-        game->setClock(std::unique_ptr<Stopwatch>(new ManualClock(&now)));
+        clock = new ManualClock(&now);
+        game->setClock(std::unique_ptr<Stopwatch>(clock));
         window->setScene(game);
         // The test ticks the game itself.
         game->timer.stop();
     }
 
+    // The flashes' timers go off first where their time has come, then
+    // the game ticks.
     void tick(qint64 ms = TickMs)
     {
         now += ms;
-        QMetaObject::invokeMethod(game, "timeout");
+        if (alive)
+            clock->fireDue();
+        if (alive)
+            QMetaObject::invokeMethod(game, "timeout");
+    }
+
+    // Ticks every 20 ms for `ms` milliseconds; the last tick is shorter
+    // where needed.
+    void tickFor(qint64 ms)
+    {
+        for (qint64 left = ms; left > 0 && alive; left -= TickMs)
+            tick(qMin<qint64>(left, TickMs));
     }
 
     // Ticks every 20 ms until the song stands at `target`; the last tick is
@@ -82,6 +96,7 @@ public:
 
     Song* song;
     Game* game;
+    ManualClock* clock;
     QPointer<Game> alive;
     qint64 now = 0;
 };

@@ -61,6 +61,7 @@ private:
     static const QRgb OpaqueAlpha = 0xff000000;
     // Room around a text for its shadow and its antialiased edges.
     static const int Margin = 6;
+    static const int CoverageStep = 2;
 
     static QRect around(const QRect& box) { return box.adjusted(-Margin, -Margin, Margin, Margin); }
 
@@ -109,21 +110,32 @@ private:
 
     // Every pixel of `text` that the candidate covers fully in the text
     // colour has that colour on the screen, and inside `box` every pixel of
-    // the text colour on the screen belongs to the candidate.
+    // the text colour on the screen belongs to the candidate. The same
+    // glyph can come out of Qt's glyph cache with an edge pixel's coverage
+    // one step different, so "fully" allows that step.
     bool matches(const QImage& shot, const QImage& rendered, const QRect& box, const QRect& text) const
     {
         if ((box & shot.rect()).isEmpty())
             return false;
         for (int y = text.top(); y <= text.bottom(); ++y) {
             for (int x = text.left(); x <= text.right(); ++x) {
-                const bool inText = rendered.pixel(x, y) == textColour;
-                if (inText && !isTextColour(shot.pixel(x, y)))
+                const QRgb candidate = rendered.pixel(x, y);
+                const bool inText = isTextColour(candidate);
+                if (inText && qAlpha(candidate) == 255 && !isNearTextColour(shot.pixel(x, y)))
                     return false;
-                if (!inText && box.contains(x, y) && isTextColour(shot.pixel(x, y)))
+                if (!(inText && qAlpha(candidate) >= 255 - CoverageStep) && box.contains(x, y)
+                    && isTextColour(shot.pixel(x, y)))
                     return false;
             }
         }
         return true;
+    }
+
+    bool isNearTextColour(QRgb pixel) const
+    {
+        return qAbs(qRed(pixel) - qRed(textColour)) <= CoverageStep
+            && qAbs(qGreen(pixel) - qGreen(textColour)) <= CoverageStep
+            && qAbs(qBlue(pixel) - qBlue(textColour)) <= CoverageStep;
     }
 
     QFont font;

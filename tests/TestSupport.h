@@ -10,7 +10,9 @@
 #include "Stopwatch.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStringList>
+#include <algorithm>
 #include <QTest>
 #include <QtGlobal>
 
@@ -25,7 +27,8 @@ inline Song songOf(const QList<int>& notes, int difficulty = 1, int bpm = 120)
     return song;
 }
 
-// A clock that only moves when the test says so.
+// A clock that only moves when the test says so. Its timers wait for the
+// test too: they go off in fireDue() once the clock has reached their time.
 class ManualClock : public Stopwatch
 {
 public:
@@ -41,10 +44,36 @@ public:
         startedAt = *now;
         return passed;
     }
+    void singleShot(int ms, QObject* receiver, const char* member) override
+    {
+        timers.append(Timer{ *now + ms, receiver, QByteArray(member) });
+    }
+
+    // Calls the slots whose time has come, earliest first.
+    void fireDue()
+    {
+        std::stable_sort(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
+        while (!timers.isEmpty() && timers.first().due <= *now) {
+            const Timer timer = timers.takeFirst();
+            if (timer.receiver)
+                QMetaObject::invokeMethod(timer.receiver, slotName(timer.member).constData());
+        }
+    }
 
 private:
+    struct Timer
+    {
+        qint64 due;
+        QPointer<QObject> receiver;
+        QByteArray member;
+    };
+
+    // SLOT(clearmsg()) is "1clearmsg()"; invokeMethod wants "clearmsg".
+    static QByteArray slotName(const QByteArray& member) { return member.mid(1, member.indexOf('(') - 1); }
+
     qint64* now;
     qint64 startedAt = 0;
+    QList<Timer> timers;
 };
 
 // Collects what the game writes through qDebug() and friends.

@@ -6,29 +6,41 @@
 #include "Song.h"
 #include "SongEditor.h"
 #include "SongSelect.h"
+#include "ScreenText.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <SDL_mixer.h>
+#include <SDL_thread.h>
 #include <memory>
 #include <sys/stat.h>
 
 namespace {
 
-// Every channel the mixer halts, as SDL_mixer reports it: a note that is
-// started again is halted first, a note that goes on is not.
+// Every channel the mixer halts at once, as SDL_mixer reports it: a note
+// that is started again is halted first, a note that goes on is not. A
+// halt is reported on the thread that asks for it; a fade ends on the
+// mixer's own thread, and is not counted here.
 QList<int>& haltedChannels()
 {
     static QList<int> halted;
     return halted;
 }
 
+Uint32& mainThread()
+{
+    static Uint32 thread = SDL_ThreadID();
+    return thread;
+}
+
 void recordHalt(int channel)
 {
-    haltedChannels() << channel;
+    if (SDL_ThreadID() == mainThread())
+        haltedChannels() << channel;
 }
 
 QByteArray readFile(const QString& path)
@@ -47,27 +59,39 @@ private slots:
     void cleanupTestCase();
     void keyTable_data();
     void keyTable();
+    void playBackSoundsTheNotesAsTheyCome_data();
     void playBackSoundsTheNotesAsTheyCome();
     void playBackStopsOnPOrAtTheEnd_data();
     void playBackStopsOnPOrAtTheEnd();
     void noteKeysWriteWhilePlaying();
     void savesTheExactFormat();
-    void failedSaveShowsAndKeepsTheOldFile_data();
-    void failedSaveShowsAndKeepsTheOldFile();
+    void saveThroughPermissions_data();
+    void saveThroughPermissions();
     void messageGoesAfterTwoSeconds();
     void framesShowTheLabels();
     void editsReachTheGame();
 
 private:
     SongEditor* openEditor(Song* song, double position = 0.0);
+    // Moves the editor's clock on, and lets its timers go off.
+    void pass(qint64 ms);
+
     Honkarama* window = nullptr;
     qint64 now = 0;
+    ManualClock* clock = nullptr;
 };
+
+void TestEditor::pass(qint64 ms)
+{
+    now += ms;
+    clock->fireDue();
+}
 
 void TestEditor::initTestCase()
 {
     window = openGameWindow();
     QVERIFY(window);
+    mainThread() = SDL_ThreadID();
     Mix_ChannelFinished(recordHalt);
 }
 
@@ -81,7 +105,8 @@ SongEditor* TestEditor::openEditor(Song* song, double position)
 {
     SongEditor* editor = new SongEditor;
     editor->setSong(song);
-    editor->setClock(std::unique_ptr<Stopwatch>(new ManualClock(&now)));
+    clock = new ManualClock(&now);
+    editor->setClock(std::unique_ptr<Stopwatch>(clock));
     window->setScene(editor);
     // The test ticks the editor itself.
     editor->timer.stop();
@@ -156,42 +181,63 @@ void TestEditor::keyTable()
         QCOMPARE(song.notes, (QList<int>{ 1, 1, 0 }));
 }
 
+void TestEditor::playBackSoundsTheNotesAsTheyCome_data()
+{
+    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QStringList>("heard");
+    QTest::newRow("from a rest") << QList<int>{ 0, 1, 1, 0, 2 }
+                                 << QStringList{ "1: note 1", "2: note 1 goes on", "3: note 1 fades", "4: note 2" };
+    // The slot play-back starts on is not sounded, and the same note
+    // entered next goes on without an attack.
+    QTest::newRow("from a note") << QList<int>{ 1, 1, 0, 2 } << QStringList{ "1: silent", "2: silent", "3: note 2" };
+}
+
 void TestEditor::playBackSoundsTheNotesAsTheyCome()
 {
+    QFETCH(QList<int>, notes);
     Song song;
     song.bpm = 120;
     song.difficulty = 2;
-    song.notes = { 0, 1, 1, 0, 2 };
+    song.notes = notes;
     SongEditor* editor = openEditor(&song);
     pressKey(editor, Qt::Key_P);
     QVERIFY(editor->playing);
 
-    // Which note sounds in every slot, and whether it was started afresh.
+    // Which note sounds in every slot, whether it was started afresh, and
+    // whether a note that ended faded out or was cut off.
     QStringList heard;
     int lastSlot = 0;
+    int lastNote = 0;
     while (editor->playing && now < 10000) {
         haltedChannels().clear();
-        const int channel = editor->vuvuzela.samples[0]->channel;
+        const int channel = lastNote ? editor->vuvuzela.samples[lastNote - 1]->channel : -1;
         now += 20;
         QMetaObject::invokeMethod(editor, "timeout");
         const int slot = int(std::floor(editor->position));
-        if (slot != lastSlot) {
-            QString sounding = "silent";
-            for (int note = 1; note <= 4; ++note) {
-                if (editor->vuvuzela.samples[note - 1]->channel != -1)
-                    sounding = QString("note %1").arg(note);
-            }
-            const bool goesOn = channel != -1 && channel == editor->vuvuzela.samples[0]->channel && haltedChannels().isEmpty();
-            heard << QString("%1: %2%3").arg(slot).arg(sounding).arg(goesOn ? " goes on" : "");
-            lastSlot = slot;
+        if (slot == lastSlot)
+            continue;
+        int sounding = 0;
+        for (int note = 1; note <= Vuvuzela::NoteCount; ++note) {
+            if (editor->vuvuzela.samples[note - 1]->channel != -1)
+                sounding = note;
         }
+        QString entry = sounding ? QString("note %1").arg(sounding) : QString("silent");
+        if (sounding && sounding == lastNote && editor->vuvuzela.samples[sounding - 1]->channel == channel
+            && haltedChannels().isEmpty())
+            entry += " goes on";
+        if (!sounding && channel != -1)
+            entry = QString("note %1 %2").arg(lastNote).arg(haltedChannels().contains(channel) ? "stops" : "fades");
+        heard << QString("%1: %2").arg(slot).arg(entry);
+        lastSlot = slot;
+        lastNote = sounding;
     }
-    QCOMPARE(heard, (QStringList{ "1: note 1", "2: note 1 goes on", "3: silent", "4: note 2" }));
+    QTEST(heard, "heard");
     // Play-back ends on the tick after the last slot is reached, with the
-    // cursor still inside it.
+    // cursor still inside it, and the last note stops at once.
     QVERIFY(!editor->playing);
     QCOMPARE(editor->activeNote, 0);
-    QVERIFY(editor->position > 4 && editor->position < 4.1);
+    QVERIFY(editor->position > notes.size() - 1 && editor->position < notes.size() - 0.9);
+    QCOMPARE(haltedChannels().size(), 1);
     for (SDLAudioObject* sample : editor->vuvuzela.samples)
         QCOMPARE(sample->channel, -1);
 }
@@ -268,19 +314,27 @@ void TestEditor::savesTheExactFormat()
     QCOMPARE(readFile(song.fileName), QByteArray("NAME Demo Song\nBPM 120\nDIFFICULTY MEDIUM\n0\n1\n1\n0\n2\n"));
 }
 
-void TestEditor::failedSaveShowsAndKeepsTheOldFile_data()
+void TestEditor::saveThroughPermissions_data()
 {
-    QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("read-only file") << false;
-    QTest::newRow("read-only folder") << true;
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("saves");
+    QTest::newRow("read-only file") << 0444 << 0777 << false;
+    QTest::newRow("read-only file in a read-only folder") << 0444 << 0555 << false;
+    // No temporary file can be made beside it, so the song is written in
+    // place.
+    QTest::newRow("writable file in a read-only folder") << 0666 << 0555 << true;
 }
 
-void TestEditor::failedSaveShowsAndKeepsTheOldFile()
+void TestEditor::saveThroughPermissions()
 {
-    QFETCH(bool, readOnlyFolder);
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(bool, saves);
     QTemporaryDir dir;
     const QString path = dir.filePath("old.song");
     const QByteArray old = "NAME Old\nBPM 90\nDIFFICULTY EASY\n0\n1\n";
+    const QByteArray edited = "NAME Old\nBPM 90\nDIFFICULTY EASY\n1\n1\n";
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -291,22 +345,25 @@ void TestEditor::failedSaveShowsAndKeepsTheOldFile()
     SongEditor* editor = openEditor(&song, 0.0);
     pressKey(editor, Qt::Key_1);
 
-    chmod(qPrintable(dir.path()), readOnlyFolder ? 0555 : 0777);
-    chmod(qPrintable(path), readOnlyFolder ? 0644 : 0444);
+    chmod(qPrintable(path), mode_t(fileMode));
+    chmod(qPrintable(dir.path()), mode_t(folderMode));
     {
         ActAsOrdinaryUser user;
         QVERIFY(user.ok());
         pressKey(editor, Qt::Key_S);
     }
     chmod(qPrintable(dir.path()), 0700);
-    QCOMPARE(editor->message, QString("Saving failed"));
-    QCOMPARE(readFile(path), old);
+    QCOMPARE(editor->message, QString(saves ? "Song saved" : "Saving failed"));
+    QCOMPARE(readFile(path), saves ? edited : old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{ "old.song" });
+    if (saves)
+        return;
     // The song in memory is unchanged and can be saved again.
     QCOMPARE(song.notes, (QList<int>{ 1, 1 }));
     chmod(qPrintable(path), 0644);
     pressKey(editor, Qt::Key_S);
     QCOMPARE(editor->message, QString("Song saved"));
-    QCOMPARE(readFile(path), QByteArray("NAME Old\nBPM 90\nDIFFICULTY EASY\n1\n1\n"));
+    QCOMPARE(readFile(path), edited);
 }
 
 void TestEditor::messageGoesAfterTwoSeconds()
@@ -317,7 +374,18 @@ void TestEditor::messageGoesAfterTwoSeconds()
     SongEditor* editor = openEditor(&song);
     pressKey(editor, Qt::Key_S);
     QCOMPARE(editor->message, QString("Song saved"));
-    QTRY_VERIFY_WITH_TIMEOUT(editor->message.isEmpty(), 5000);
+    pass(1999);
+    QCOMPARE(editor->message, QString("Song saved"));
+    pass(1);
+    QVERIFY(editor->message.isEmpty());
+
+    // Every save times its own clearing: the first one takes a second
+    // message away early.
+    pressKey(editor, Qt::Key_S);
+    pass(1500);
+    pressKey(editor, Qt::Key_S);
+    pass(500);
+    QVERIFY(editor->message.isEmpty());
 }
 
 void TestEditor::framesShowTheLabels()
@@ -326,25 +394,25 @@ void TestEditor::framesShowTheLabels()
     Song song;
     song.fileName = dir.filePath("x.song");
     song.notes = { 0, 1, 0 };
-    SongEditor* editor = openEditor(&song, 12.0);
+    SongEditor* editor = openEditor(&song, 12.75);
+    // The rays stand still, so both frames differ only where the labels do.
+    editor->spinner.timer.stop();
     const QImage plain = renderFrame(window);
     pressKey(editor, Qt::Key_S);
     const QImage withMessage = renderFrame(window);
 
-    const QColor labelRed(127, 29, 29);
-    auto redIn = [&](const QImage& frame, const QRect& area) {
-        int count = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x <= area.right(); ++x)
-                count += frame.pixel(x, y) == labelRed.rgb();
-        }
-        return count;
-    };
-    const QRect topLeft(0, 0, 400, 70);
-    const QRect topRight(700, 0, 324, 70);
-    QVERIFY(redIn(plain, topRight) > 100);
-    QCOMPARE(redIn(plain, topLeft), 0);
-    QVERIFY(redIn(withMessage, topLeft) > 100);
+    // The labels' own style: RGB(127, 29, 29), the message's shadow straight
+    // below it, the beat's 3 px right of and below it, both 10 px under a
+    // line's height from the top.
+    const QRgb labelColour = qRgb(127, 29, 29);
+    const ScreenText message(FieldScene::textFont(30), labelColour, QPointF(0.0, 3.0));
+    const ScreenText beat(FieldScene::textFont(30), labelColour, QPointF(3.0, 3.0));
+    const int top = beat.lineHeight() + 10;
+    const int width = plain.width();
+    for (const QImage& frame : { plain, withMessage })
+        QVERIFY(beat.shows(frame, "Beat 12", QPointF(width - beat.width("Beat 12") - 10, top)));
+    QVERIFY(!message.shows(plain, "Song saved", QPointF(20, top)));
+    QVERIFY(message.shows(withMessage, "Song saved", QPointF(20, top)));
 }
 
 void TestEditor::editsReachTheGame()

@@ -28,6 +28,30 @@ inline QList<int> noteStarts(const QList<int>& notes)
     return starts;
 }
 
+// A note as the player strikes it: its key, and the slots it lasts.
+struct PlayedNote
+{
+    int note;
+    int firstSlot;
+    int lastSlot;
+};
+
+// The song's notes in order; a note held over several slots is one.
+inline QList<PlayedNote> playedNotes(const QList<int>& notes)
+{
+    QList<PlayedNote> played;
+    for (int slot = 0; slot < notes.size(); ++slot) {
+        const int note = notes.at(slot);
+        if (note == 0 || (slot > 0 && notes.at(slot - 1) == note))
+            continue;
+        int last = slot;
+        while (last + 1 < notes.size() && notes.at(last + 1) == note)
+            ++last;
+        played << PlayedNote{ note, slot, last };
+    }
+    return played;
+}
+
 inline bool hasHeldNote(const QList<int>& notes)
 {
     for (int slot = 1; slot < notes.size(); ++slot) {

@@ -3,6 +3,7 @@
 
 #include "GameReplay.h"
 #include "MainMenu.h"
+#include "SongChecks.h"
 
 #include <QDir>
 #include <QtTest>
@@ -24,14 +25,9 @@ struct Stroke
 QList<Stroke> perfectStrokes(const QList<int>& notes)
 {
     QList<Stroke> strokes;
-    for (int slot = 0; slot < notes.size(); ++slot) {
-        const int note = notes.at(slot);
-        if (note == 0 || (slot > 0 && notes.at(slot - 1) == note))
-            continue;
-        int last = slot;
-        while (last + 1 < notes.size() && notes.at(last + 1) == note)
-            ++last;
-        strokes << Stroke{ slot + StrikeAfterBeat, note, true } << Stroke{ last + ReleaseInLastSlot, note, false };
+    for (const SongChecks::PlayedNote& played : SongChecks::playedNotes(notes)) {
+        strokes << Stroke{ played.firstSlot + StrikeAfterBeat, played.note, true }
+                << Stroke{ played.lastSlot + ReleaseInLastSlot, played.note, false };
     }
     std::stable_sort(strokes.begin(), strokes.end(),
                      [](const Stroke& a, const Stroke& b) { return a.position < b.position; });

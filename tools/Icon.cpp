@@ -1,3 +1,4 @@
+#include "ImageTools.h"
 #include "Pictures.h"
 
 #include <QLinearGradient>
@@ -77,31 +78,11 @@ QTransform hornPlacement()
     return placement;
 }
 
-// The narrow tube opens only near its end, into a wide bell.
-double hornRadius(double t)
-{
-    return kTubeRadius + (kBellRadius - kTubeRadius) * std::pow(t, 3.5);
-}
 
 QPainterPath hornPath()
 {
-    constexpr int kSteps = 48;
-    QPolygonF outline;
-    for (int i = 0; i <= kSteps; ++i) {
-        const double t = double(i) / kSteps;
-        outline << QPointF(t * kHornLength, -hornRadius(t));
-    }
-    for (int i = kSteps; i >= 0; --i) {
-        const double t = double(i) / kSteps;
-        outline << QPointF(t * kHornLength, hornRadius(t));
-    }
-    QPainterPath horn;
-    horn.addPolygon(outline);
-    horn.closeSubpath();
-    horn.addRoundedRect(QRectF(-14, -kTubeRadius - 4, 20, 2 * kTubeRadius + 8), 6, 6);   // mouthpiece
-    horn.addEllipse(QPointF(kHornLength, 0), 9, kBellRadius + 3);                       // bell rim
-    horn.setFillRule(Qt::WindingFill);
-    return hornPlacement().map(horn);
+    const HornProfile horn{ kHornLength, kTubeRadius, kBellRadius, 3.5, 48, 14, 20, 4, 6, 9, 3 };
+    return hornPlacement().map(horn.outline());
 }
 
 void paintHorn(QPainter &painter)

@@ -110,3 +110,30 @@ double TileableNoise::at(double x, double y) const
     const double bottom = lattice(column, row + 1) * (1 - fx) + lattice(column + 1, row + 1) * fx;
     return top * (1 - fy) + bottom * fy;
 }
+
+double HornProfile::radius(double t) const
+{
+    return tubeRadius + (bellRadius - tubeRadius) * std::pow(t, flare);
+}
+
+QPainterPath HornProfile::outline() const
+{
+    QPolygonF side;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        side << QPointF(t * length, -radius(t));
+    }
+    for (int i = steps; i >= 0; --i) {
+        const double t = double(i) / steps;
+        side << QPointF(t * length, radius(t));
+    }
+    QPainterPath horn;
+    horn.addPolygon(side);
+    horn.closeSubpath();
+    horn.addRoundedRect(QRectF(-mouthpieceBack, -tubeRadius - mouthpieceLip, mouthpieceWidth,
+                               2 * tubeRadius + 2 * mouthpieceLip),
+                        mouthpieceCorner, mouthpieceCorner);
+    horn.addEllipse(QPointF(length, 0), rimWidth, bellRadius + rimLip);
+    horn.setFillRule(Qt::WindingFill);
+    return horn;
+}

@@ -75,12 +75,6 @@ QPainterPath wordPath()
 }
 
 // A vuvuzela lying along the x axis: mouthpiece at 0, bell at length.
-// The narrow tube opens only near its end, into a wide bell.
-double hornRadius(double t)
-{
-    return kTubeRadius + (kBellRadius - kTubeRadius) * std::pow(t, 4.0);
-}
-
 QTransform hornPlacement()
 {
     QTransform placement;
@@ -91,24 +85,8 @@ QTransform hornPlacement()
 
 QPainterPath hornPath()
 {
-    constexpr int kSteps = 60;
-    const double length = kHornRight - kHornLeft;
-    QPolygonF outline;
-    for (int i = 0; i <= kSteps; ++i) {
-        const double t = double(i) / kSteps;
-        outline << QPointF(t * length, -hornRadius(t));
-    }
-    for (int i = kSteps; i >= 0; --i) {
-        const double t = double(i) / kSteps;
-        outline << QPointF(t * length, hornRadius(t));
-    }
-    QPainterPath horn;
-    horn.addPolygon(outline);
-    horn.closeSubpath();
-    horn.addRoundedRect(QRectF(-9, -kTubeRadius - 3, 14, 2 * kTubeRadius + 6), 4, 4);   // mouthpiece
-    horn.addEllipse(QPointF(length, 0), 6, kBellRadius + 2);                             // bell rim
-    horn.setFillRule(Qt::WindingFill);
-    return hornPlacement().map(horn);
+    const HornProfile horn{ kHornRight - kHornLeft, kTubeRadius, kBellRadius, 4.0, 60, 9, 14, 3, 4, 6, 2 };
+    return hornPlacement().map(horn.outline());
 }
 
 // Three arcs of sound blaring out of the bell.

@@ -10,6 +10,7 @@
 #include "ScreenText.h"
 #include "Screens.h"
 #include "Song.h"
+#include "SongChecks.h"
 #include "XKeyboard.h"
 
 #include <QFile>
@@ -20,11 +21,13 @@
 namespace {
 
 const int BusyLoops = 2;
-// A key goes down a quarter of a beat after its note's first beat reaches
-// the strike line: late enough that a game which sees the key a little late
-// and judges it where the song stood at its last tick still finds the note
-// begun, early enough to stay well inside the note's first half beat.
-const double PressAfterBeat = 0.25;
+// A key goes down in the middle of the time its note takes it and no beat
+// fails: from half a beat before the note's first beat to half a beat
+// after, or, where the two slots before the note are alike, from the beat
+// itself. Either way the key may come as late or as early as a loaded
+// machine makes it.
+const double PressWhereEarlyHalfOpen = 0.0;
+const double PressWhereEarlyHalfClosed = 0.25;
 // And it comes up inside the note's last slot, where letting go costs
 // nothing.
 const double ReleaseInLastSlot = 0.6;
@@ -54,20 +57,17 @@ struct Stroke
     double upAt;
 };
 
-// Every note of the song, struck just after its first beat and let go in
-// its last slot, or `holdPastEnd` beats past its end where that is given.
+// Every note of the song, struck around its first beat and let go in its
+// last slot, or `holdPastEnd` beats past its end where that is given.
 QList<Stroke> strokesFor(const QList<int>& notes, double holdPastEnd)
 {
     QList<Stroke> strokes;
-    for (int slot = 0; slot < notes.size(); ++slot) {
-        const int note = notes.at(slot);
-        if (note == 0 || (slot > 0 && notes.at(slot - 1) == note))
-            continue;
-        int last = slot;
-        while (last + 1 < notes.size() && notes.at(last + 1) == note)
-            ++last;
-        const double up = holdPastEnd > 0 ? last + 1 + holdPastEnd : last + ReleaseInLastSlot;
-        strokes << Stroke{ slot, last, note, slot + PressAfterBeat, up };
+    for (const SongChecks::PlayedNote& played : SongChecks::playedNotes(notes)) {
+        const int first = played.firstSlot;
+        const bool earlyHalfOpen = first >= 2 && notes.at(first - 1) != notes.at(first - 2);
+        const double down = first + (earlyHalfOpen ? PressWhereEarlyHalfOpen : PressWhereEarlyHalfClosed);
+        const double up = holdPastEnd > 0 ? played.lastSlot + 1 + holdPastEnd : played.lastSlot + ReleaseInLastSlot;
+        strokes << Stroke{ first, played.lastSlot, played.note, down, up };
     }
     return strokes;
 }
@@ -117,7 +117,8 @@ ScoreBand scoreBandFor(const Song& song, const QList<Stroke>& strokes)
     for (const Stroke& stroke : strokes) {
         ++combo;
         const int factor = (combo + HitsPerFactor) / HitsPerFactor;
-        const double heldBeats = qMin(stroke.upAt, stroke.lastSlot + 1.0) - stroke.downAt;
+        // A note earns nothing before its first beat.
+        const double heldBeats = qMin(stroke.upAt, stroke.lastSlot + 1.0) - qMax(stroke.downAt, double(stroke.firstSlot));
         const qint64 ticks = qint64(std::ceil((heldBeats * beatMs(song) + KeyToleranceMs) / TickMs)) + 1;
         const double pointsPerBeat = double(PointsPerBeat) * factor;
         band.lowest += PointsPerHit * factor + qint64(std::floor(pointsPerBeat * qMax(0.0, heldBeats - toleranceBeats)))

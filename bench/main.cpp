@@ -3,6 +3,7 @@
 //
 //   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x800x24"
 //       build/bench/honkarama_bench [--seconds S] [--frames N] [--screen NAME]
+//       [--drawing game|straightforward]
 //
 // Two measures for each screen, in one run:
 //  - shown: the screen repainted every 20 ms and swapped onto the window as
@@ -13,8 +14,9 @@
 //    the start of paintGL to glFinish: median and 95th percentile of the
 //    wall time, and CPU time per frame.
 // The screens take turns in rounds, so that a slow moment of the machine
-// falls on all of them alike. --screen measures only the screens whose
-// names start with NAME (for a profiler to watch them). Absolute figures
+// falls on all of them alike. --screen and --drawing measure only the
+// screens whose names, and drawings, start with the given words (for a
+// profiler to watch them). Absolute figures
 // vary from machine to machine; the ratios to the straightforward drawing
 // are the figures to compare.
 
@@ -147,12 +149,14 @@ void measure(BenchWindow& window, std::vector<Scenario>& scenarios, int frames, 
     for (int round = 0; round < Rounds; ++round) {
         for (Scenario& scenario : scenarios) {
             window.showScene(scenario.scene);
-            scenario.repaint->start(FrameIntervalMs);
-            const BenchWindow::Pace pace = window.play(msPerRound);
-            scenario.repaint->stop();
-            scenario.pace.wallSeconds += pace.wallSeconds;
-            scenario.pace.frames += pace.frames;
-            scenario.pace.cpuSeconds += pace.cpuSeconds;
+            if (msPerRound > 0) {
+                scenario.repaint->start(FrameIntervalMs);
+                const BenchWindow::Pace pace = window.play(msPerRound);
+                scenario.repaint->stop();
+                scenario.pace.wallSeconds += pace.wallSeconds;
+                scenario.pace.frames += pace.frames;
+                scenario.pace.cpuSeconds += pace.cpuSeconds;
+            }
 
             for (int i = 0; i < WarmUpFrames; ++i)
                 window.paintTimedFrame();
@@ -181,7 +185,8 @@ Figures figuresOf(const Scenario& scenario)
         cpu += sample.cpuMs;
     }
     const BenchWindow::Pace& pace = scenario.pace;
-    return { pace.frames / pace.wallSeconds, pace.cpuSeconds / pace.wallSeconds, times.size(),
+    const double seconds = pace.wallSeconds > 0 ? pace.wallSeconds : 1.0;
+    return { pace.frames / seconds, pace.cpuSeconds / seconds, times.size(),
              percentile(times, 0.5), percentile(times, 0.95), cpu / times.size() };
 }
 
@@ -223,6 +228,7 @@ struct Options
     int frames = DefaultFrames;
     double seconds = DefaultSeconds;
     QString screen;
+    QString drawing;
 };
 
 bool parse(const QStringList& arguments, Options& options)
@@ -233,9 +239,11 @@ bool parse(const QStringList& arguments, Options& options)
         if (argument == QLatin1String("--frames") && hasValue)
             options.frames = std::max(Rounds, arguments.at(++i).toInt());
         else if (argument == QLatin1String("--seconds") && hasValue)
-            options.seconds = std::max(0.1, arguments.at(++i).toDouble());
+            options.seconds = std::max(0.0, arguments.at(++i).toDouble());
         else if (argument == QLatin1String("--screen") && hasValue)
             options.screen = arguments.at(++i);
+        else if (argument == QLatin1String("--drawing") && hasValue)
+            options.drawing = arguments.at(++i);
         else
             return false;
     }
@@ -249,7 +257,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     Options options;
     if (!parse(application.arguments(), options)) {
-        fprintf(stderr, "usage: honkarama_bench [--seconds S] [--frames N] [--screen NAME]\n");
+        fprintf(stderr, "usage: honkarama_bench [--seconds S] [--frames N] [--screen NAME] [--drawing game|straightforward]\n");
         return 2;
     }
     if (!initializeSDLAudio())
@@ -316,7 +324,8 @@ int main(int argc, char* argv[])
     };
     std::vector<Scenario> scenarios;
     for (const Scenario& scenario : all) {
-        if (QString::fromLatin1(scenario.screen).startsWith(options.screen))
+        if (QString::fromLatin1(scenario.screen).startsWith(options.screen)
+            && QString::fromLatin1(scenario.drawing).startsWith(options.drawing))
             scenarios.push_back(scenario);
     }
     if (scenarios.empty()) {

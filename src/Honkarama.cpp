@@ -46,6 +46,7 @@ Honkarama::~Honkarama() = default;
 bool Honkarama::loadTexture(const QString& path, GLuint& texture)
 {
     texture = bindTexture(QImage(path), GL_TEXTURE_2D, GL_RGBA);
+
     if (texture == 0) {
         qErrnoWarning("Failed to load %s", qPrintable(path));
         return false;

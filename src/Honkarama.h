@@ -79,11 +79,7 @@ private:
     void buildFaceNormals();
     void buildVertexNormals();
     void compileVuvuzela();
-    QVector<QRect> paintedOverlayBands() const;
-    QVector<QRect> splitAtEmptyColumns(const QRect& band) const;
     void deliverKey(QKeyEvent* event);
-    void sendOverlayPart(const QRect& part);
-    void clearOverlayPart(const QRect& part);
 
     OverlayUpload overlayUpload;
     // The instrument mesh as a display list of the window's context.

@@ -201,6 +201,8 @@ private slots:
     void menusAsDrawnStraightforwardly();
     void overlayAsSentWhole_data();
     void overlayAsSentWhole();
+    void overlayTilesSent_data();
+    void overlayTilesSent();
     void sameStateLeftBehind();
 
 private:
@@ -476,6 +478,37 @@ void TestPicture::overlayAsSentWhole()
     scene->straightforwardOverlay = true;
     const QImage sentWhole = renderFrame(window);
     QCOMPARE(compare(sentInParts, sentWhole).pixels, 0);
+}
+
+void TestPicture::overlayTilesSent_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QPoint>>("painted");
+    QTest::addColumn<QVector<QRect>>("runs");
+
+    // The overlay is looked at in tiles of 32 by 32 pixels.
+    QTest::newRow("nothing painted") << QSize(70, 40) << QList<QPoint>{} << QVector<QRect>{};
+    QTest::newRow("last pixel, in a tile cut short both ways")
+        << QSize(70, 40) << QList<QPoint>{ { 69, 39 } } << QVector<QRect>{ QRect(64, 32, 6, 8) };
+    QTest::newRow("neighbours joined, a gap kept")
+        << QSize(100, 20) << QList<QPoint>{ { 0, 0 }, { 40, 5 }, { 99, 19 } }
+        << QVector<QRect>{ QRect(0, 0, 64, 20), QRect(96, 0, 4, 20) };
+    QTest::newRow("either side of a tile corner")
+        << QSize(64, 64) << QList<QPoint>{ { 31, 31 }, { 32, 32 } }
+        << QVector<QRect>{ QRect(0, 0, 32, 32), QRect(32, 32, 32, 32) };
+}
+
+void TestPicture::overlayTilesSent()
+{
+    QFETCH(QSize, size);
+    QFETCH(QList<QPoint>, painted);
+    QFETCH(QVector<QRect>, runs);
+    QImage overlay(size, QImage::Format_ARGB32);
+    overlay.fill(0);
+    // A pixel all but transparent counts as painted.
+    for (const QPoint& point : painted)
+        overlay.setPixel(point, qRgba(0, 0, 0, 1));
+    QCOMPARE(OverlayUpload::paintedRuns(overlay), runs);
 }
 
 void TestPicture::sameStateLeftBehind()

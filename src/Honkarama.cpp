@@ -183,7 +183,13 @@ void Honkarama::paintPicture(GLuint texture, const QRect& target)
     // The picture as it is: what the menus' white would make of it, for
     // less work.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // Blended in, a transparent texel leaves the window as it is: the
+    // renderer may as well drop it, and skips blocks of them whole.
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0);
     drawTexture(QRectF(target), texture, GL_TEXTURE_2D);
+    glPopAttrib();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);

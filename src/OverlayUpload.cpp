@@ -32,8 +32,11 @@ void OverlayUpload::sendAndClear(QImage& overlay)
     const QVector<QRect> runs = paintedRuns(overlay);
     if (runs.isEmpty())
         return;
-    // Whatever is set here for the overlay is put back afterwards.
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
+    // Whatever is set here for the overlay is put back afterwards. The
+    // overlay covers the window pixel for pixel whatever the viewport, as
+    // its pixels drawn from the raster position would.
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_VIEWPORT_BIT);
+    glViewport(0, 0, overlay.width(), overlay.height());
     send(overlay, runs);
     lay(overlay.size(), runs);
     glPopAttrib();

@@ -16,9 +16,10 @@ public:
     // The size of the square tiles the overlay is looked at in.
     static const int TileSize = 32;
 
-    // Lays the painted tiles of `overlay` over the window, which the
-    // current blending, depth test and projection of the unit square onto
-    // the window apply to, then clears them. Needs the window's context.
+    // Lays the painted tiles of `overlay` over the window from its bottom
+    // left corner, which the current blending, depth test and projection
+    // of the unit square apply to, then clears them. Needs the window's
+    // context.
     void sendAndClear(QImage& overlay);
     // The painted tiles of `overlay` in rows of tiles, neighbours joined,
     // clipped to the overlay: in the overlay's coordinates, top row first.

@@ -1,32 +1,47 @@
-// Frame times of every scene of the game, and of the busiest game frame
-// drawn the straightforward way as the yardstick. Run from the repository
-// root under Xvfb:
+// What every screen of the game costs, beside the same screen drawn the
+// straightforward way. Run from the repository root under Xvfb:
 //
 //   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x800x24"
-//       build/bench/honkarama_bench [frames per scene]
+//       build/bench/honkarama_bench [--seconds S] [--frames N] [--screen NAME]
+//       [--drawing game|straightforward]
 //
-// The scenes take turns in rounds, so that a slow moment of the machine
-// falls on all of them alike. Absolute times vary from machine to machine;
-// the ratio to the reference is the figure to compare.
+// Two measures for each screen, in one run:
+//  - shown: the screen repainted every 20 ms and swapped onto the window as
+//    the game does it, for S seconds in all (6 by default): frames shown
+//    each second, and the CPU seconds the whole process took each second,
+//    the software renderer's threads included;
+//  - timed: N frames (300 by default) drawn one at a time, each timed from
+//    the start of paintGL to glFinish: median and 95th percentile of the
+//    wall time, and CPU time per frame.
+// The screens take turns in rounds, so that a slow moment of the machine
+// falls on all of them alike. --screen and --drawing measure only the
+// screens whose names, and drawings, start with the given words (for a
+// profiler to watch them). Absolute figures
+// vary from machine to machine; the ratios to the straightforward drawing
+// are the figures to compare.
 
 #include "BGSpinner.h"
 #include "BenchWindow.h"
 #include "BusyFrame.h"
 #include "Game.h"
 #include "MainMenu.h"
+#include "ReferenceEditorFrame.h"
 #include "ReferenceGameFrame.h"
 #include "SDLSupport.h"
 #include "Song.h"
 #include "SongEditor.h"
 #include "SongSelect.h"
+#include "StraightforwardScreens.h"
 #include "TitleScreen.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -34,16 +49,28 @@ namespace {
 
 const QSize WindowSize(1024, 640);
 const int DefaultFrames = 300;
-const int Rounds = 10;
+const double DefaultSeconds = 6.0;
+const int Rounds = 3;
 const int WarmUpFrames = 3;
 const int LongListSongs = 200;
 const double EditorPosition = 20.0;
+const char* const EditorMessage = "Song saved";
+// The game repaints every 20 ms.
+const int FrameIntervalMs = 20;
+// A song the editor can play back for longer than the whole run.
+const int PlayBackBeats = 400;
+const int PlayBackBpm = 160;
 
 struct Scenario
 {
-    const char* name;
+    const char* screen;
+    const char* drawing;
     SceneBase* scene;
-    std::vector<BenchWindow::Sample> samples;
+    // What repaints the window while the screen is shown: the scene's own
+    // timer where it has one that only repaints, the benchmark's otherwise.
+    QTimer* repaint;
+    std::vector<BenchWindow::Sample> samples = {};
+    BenchWindow::Pace pace = { 0, 0, 0 };
 };
 
 // Many frames print their console line; the table should stand out.
@@ -80,8 +107,18 @@ void fillLongSongList()
     }
 }
 
-// Starts a scene as the window would and stops its repaint timer: the
-// benchmark paints the frames itself.
+Song playBackSong()
+{
+    Song song = BusyFrame::song();
+    song.bpm = PlayBackBpm;
+    song.notes.clear();
+    for (int beat = 0; beat < PlayBackBeats; ++beat)
+        song.notes.append(beat / 2 % Song::Insane + 1);
+    return song;
+}
+
+// Starts a scene as the window would and stops its repaint timer until its
+// screen is measured.
 template <typename Scene>
 Scene* started(BenchWindow& window, Scene* scene)
 {
@@ -91,6 +128,12 @@ Scene* started(BenchWindow& window, Scene* scene)
     return scene;
 }
 
+void pressKey(SceneBase* scene, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    scene->keyPressEvent(&press);
+}
+
 double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
@@ -98,13 +141,23 @@ double percentile(std::vector<double> values, double fraction)
     return values.at(index);
 }
 
-void measure(BenchWindow& window, std::vector<Scenario>& scenarios, int frames)
+void measure(BenchWindow& window, std::vector<Scenario>& scenarios, int frames, double seconds)
 {
     QuietStdout quiet;
+    const int msPerRound = int(seconds * 1000 / Rounds);
     const int framesPerRound = std::max(1, frames / Rounds);
     for (int round = 0; round < Rounds; ++round) {
         for (Scenario& scenario : scenarios) {
             window.showScene(scenario.scene);
+            if (msPerRound > 0) {
+                scenario.repaint->start(FrameIntervalMs);
+                const BenchWindow::Pace pace = window.play(msPerRound);
+                scenario.repaint->stop();
+                scenario.pace.wallSeconds += pace.wallSeconds;
+                scenario.pace.frames += pace.frames;
+                scenario.pace.cpuSeconds += pace.cpuSeconds;
+            }
+
             for (int i = 0; i < WarmUpFrames; ++i)
                 window.paintTimedFrame();
             for (int i = 0; i < framesPerRound; ++i)
@@ -115,6 +168,8 @@ void measure(BenchWindow& window, std::vector<Scenario>& scenarios, int frames)
 
 struct Figures
 {
+    double framesPerSecond;
+    double cores;
     size_t frames;
     double median;
     double p95;
@@ -129,22 +184,70 @@ Figures figuresOf(const Scenario& scenario)
         times.push_back(sample.wallMs);
         cpu += sample.cpuMs;
     }
-    return { times.size(), percentile(times, 0.5), percentile(times, 0.95), cpu / times.size() };
+    const BenchWindow::Pace& pace = scenario.pace;
+    const double seconds = pace.wallSeconds > 0 ? pace.wallSeconds : 1.0;
+    return { pace.frames / seconds, pace.cpuSeconds / seconds, times.size(),
+             percentile(times, 0.5), percentile(times, 0.95), cpu / times.size() };
 }
 
-void printTable(const std::vector<Scenario>& scenarios, const Scenario& reference)
+// The straightforward drawing of the scenario's screen, if there is one.
+const Scenario* referenceOf(const Scenario& scenario, const std::vector<Scenario>& scenarios)
 {
-    const Figures yardstick = figuresOf(reference);
-    printf("| %-22s | %6s | %9s | %8s | %12s | %13s | %10s |\n", "scene", "frames", "median ms", "p95 ms",
-           "CPU ms/frame", "median / ref.", "CPU / ref.");
-    printf("|%s|%s|%s|%s|%s|%s|%s|\n", "------------------------", "-------:", "----------:", "---------:",
-           "-------------:", "--------------:", "-----------:");
+    for (const Scenario& candidate : scenarios) {
+        if (strcmp(candidate.drawing, "straightforward") == 0 && strcmp(candidate.screen, scenario.screen) == 0)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+void printTable(const std::vector<Scenario>& scenarios)
+{
+    printf("| %-24s | %-15s | %8s | %5s | %6s | %9s | %8s | %12s | %15s | %12s |\n", "screen", "drawing",
+           "frames/s", "cores", "frames", "median ms", "p95 ms", "CPU ms/frame", "median / straight", "CPU / straight");
+    printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", "--------------------------", "-----------------", "---------:",
+           "------:", "-------:", "----------:", "---------:", "-------------:", "------------------:",
+           "---------------:");
     for (const Scenario& scenario : scenarios) {
         const Figures figures = figuresOf(scenario);
-        printf("| %-22s | %6zu | %9.2f | %8.2f | %12.2f | %13.2f | %10.2f |\n", scenario.name, figures.frames,
-               figures.median, figures.p95, figures.cpuPerFrame, figures.median / yardstick.median,
-               figures.cpuPerFrame / yardstick.cpuPerFrame);
+        const Scenario* reference = referenceOf(scenario, scenarios);
+        char medianRatio[16] = "";
+        char cpuRatio[16] = "";
+        if (reference) {
+            const Figures yardstick = figuresOf(*reference);
+            snprintf(medianRatio, sizeof medianRatio, "%.2f", figures.median / yardstick.median);
+            snprintf(cpuRatio, sizeof cpuRatio, "%.2f", figures.cpuPerFrame / yardstick.cpuPerFrame);
+        }
+        printf("| %-24s | %-15s | %8.1f | %5.2f | %6zu | %9.2f | %8.2f | %12.2f | %17s | %14s |\n", scenario.screen,
+               scenario.drawing, figures.framesPerSecond, figures.cores, figures.frames, figures.median,
+               figures.p95, figures.cpuPerFrame, medianRatio, cpuRatio);
     }
+}
+
+struct Options
+{
+    int frames = DefaultFrames;
+    double seconds = DefaultSeconds;
+    QString screen;
+    QString drawing;
+};
+
+bool parse(const QStringList& arguments, Options& options)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--frames") && hasValue)
+            options.frames = std::max(Rounds, arguments.at(++i).toInt());
+        else if (argument == QLatin1String("--seconds") && hasValue)
+            options.seconds = std::max(0.0, arguments.at(++i).toDouble());
+        else if (argument == QLatin1String("--screen") && hasValue)
+            options.screen = arguments.at(++i);
+        else if (argument == QLatin1String("--drawing") && hasValue)
+            options.drawing = arguments.at(++i);
+        else
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -152,7 +255,11 @@ void printTable(const std::vector<Scenario>& scenarios, const Scenario& referenc
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    const int frames = argc > 1 ? std::max(Rounds, atoi(argv[1])) : DefaultFrames;
+    Options options;
+    if (!parse(application.arguments(), options)) {
+        fprintf(stderr, "usage: honkarama_bench [--seconds S] [--frames N] [--screen NAME] [--drawing game|straightforward]\n");
+        return 2;
+    }
     if (!initializeSDLAudio())
         return 1;
     fillLongSongList();
@@ -167,8 +274,12 @@ int main(int argc, char* argv[])
     window.makeCurrent();
     glViewport(0, 0, WindowSize.width(), WindowSize.height());
 
+    QTimer benchRepaint;
+    QObject::connect(&benchRepaint, &QTimer::timeout, &window, &BenchWindow::updateGL);
+
     Song busy = BusyFrame::song();
     Song edited = busy;
+    Song playedBack = playBackSong();
 
     auto* title = started(window, new TitleScreen(new BGSpinner));
     auto* menu = started(window, new MainMenu(new BGSpinner));
@@ -182,22 +293,53 @@ int main(int argc, char* argv[])
     editor->setSong(&edited);
     started(window, editor);
     editor->position = EditorPosition;
-    editor->message = QStringLiteral("Song saved");
-    auto* reference = new ReferenceGameFrame(busy);
+    editor->message = QString::fromLatin1(EditorMessage);
+    auto* player = new SongEditor;
+    player->setSong(&playedBack);
+    started(window, player);
+    pressKey(player, Qt::Key_P);
 
-    std::vector<Scenario> scenarios = {
-        { "title", title, {} },
-        { "main menu", menu, {} },
-        { "song selection (200)", selection, {} },
-        { "game, busiest frame", game, {} },
-        { "editor", editor, {} },
-        { "reference game frame", reference, {} },
+    auto* straightTitle = new StraightforwardScreens::Title;
+    auto* straightMenu = new StraightforwardScreens::MainMenu;
+    auto* straightList = new StraightforwardScreens::SongList;
+    straightList->selected = selection->selected;
+    for (BGSpinner* spinner : { &straightTitle->spinner, &straightMenu->spinner, &straightList->spinner })
+        spinner->start();
+
+    // The game's tick would play the song on; the busiest frame is held
+    // still and repainted by the benchmark instead.
+    std::vector<Scenario> all = {
+        { "title", "game", title, &title->timer },
+        { "title", "straightforward", straightTitle, &benchRepaint },
+        { "main menu", "game", menu, &menu->timer },
+        { "main menu", "straightforward", straightMenu, &benchRepaint },
+        { "song selection (200)", "game", selection, &selection->timer },
+        { "song selection (200)", "straightforward", straightList, &benchRepaint },
+        { "game, busiest frame", "game", game, &benchRepaint },
+        { "game, busiest frame", "straightforward", new ReferenceGameFrame(busy), &benchRepaint },
+        { "editor", "game", editor, &editor->timer },
+        { "editor", "straightforward",
+          new ReferenceEditorFrame(edited, EditorPosition, QString::fromLatin1(EditorMessage)), &benchRepaint },
+        { "editor, playing back", "game", player, &player->timer },
     };
-    measure(window, scenarios, frames);
-    printTable(scenarios, scenarios.back());
+    std::vector<Scenario> scenarios;
+    for (const Scenario& scenario : all) {
+        if (QString::fromLatin1(scenario.screen).startsWith(options.screen)
+            && QString::fromLatin1(scenario.drawing).startsWith(options.drawing))
+            scenarios.push_back(scenario);
+    }
+    if (scenarios.empty()) {
+        fprintf(stderr, "no screen starts with \"%s\"\n", qPrintable(options.screen));
+        return 2;
+    }
 
+    printf("%d rounds: %.1f s shown and %d frames timed per screen\n", Rounds, options.seconds, options.frames);
+    measure(window, scenarios, options.frames, options.seconds);
+    printTable(scenarios);
+
+    pressKey(player, Qt::Key_P);
     window.currentScene = nullptr;
-    for (Scenario& scenario : scenarios)
+    for (Scenario& scenario : all)
         delete scenario.scene;
     return 0;
 }

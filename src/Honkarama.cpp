@@ -46,6 +46,7 @@ Honkarama::~Honkarama() = default;
 bool Honkarama::loadTexture(const QString& path, GLuint& texture)
 {
     texture = bindTexture(QImage(path), GL_TEXTURE_2D, GL_RGBA);
+
     if (texture == 0) {
         qErrnoWarning("Failed to load %s", qPrintable(path));
         return false;
@@ -144,8 +145,6 @@ void Honkarama::paintMenuBackground(QSize size)
     const int h = size.height();
     glViewport(0, 0, w, h);
     glColor3f(1, 1, 1);
-    glClearColor(1, 1, 1, 1);
-    clearWindow();
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -153,10 +152,49 @@ void Honkarama::paintMenuBackground(QSize size)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    // The picture has no transparent pixel, so blending it in would read
-    // the whole window only to give it no weight.
+    // The picture has no transparent pixel and covers the whole window, so
+    // it is laid straight into it: no clear underneath, no blending, and no
+    // depth, which nothing in the menus looks at.
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    drawTexture(QRectF(0, 0, w, h), menuBackgroundTexture, GL_TEXTURE_2D);
+    paintPicture(menuBackgroundTexture, QRect(0, 0, w, h));
+}
+
+void Honkarama::paintPicture(GLuint texture, const QRect& target)
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    GLint minFilter = 0;
+    GLint magFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    // Where every texel lands on one pixel, the nearest texel is the one
+    // filtering would give all the weight: the same picture for less work.
+    // Anywhere else the picture is filtered as it was loaded.
+    if (target.size() == QSize(width, height)) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    // The picture as it is: what the menus' white would make of it, for
+    // less work.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // Blended in, a transparent texel leaves the window as it is: the
+    // renderer may as well drop it, and skips blocks of them whole.
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0);
+    drawTexture(QRectF(target), texture, GL_TEXTURE_2D);
+    glPopAttrib();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glBindTexture(GL_TEXTURE_2D, bound);
 }
 
 void Honkarama::paintOverlay()

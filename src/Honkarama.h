@@ -40,9 +40,12 @@ public:
     void paintOverlay();
     // Clears the colour and the depth of the whole window to start a frame.
     static void clearWindow();
-    // The menus' first layer: a white clear, pixel coordinates with the
-    // origin at the top left, and the background picture over the window.
+    // The menus' first layer: pixel coordinates with the origin at the top
+    // left, and the background picture over the whole window.
     void paintMenuBackground(QSize size);
+    // Draws a picture loaded by initialize() as it is over `target`, in the
+    // pixel coordinates the menus set up.
+    void paintPicture(GLuint texture, const QRect& target);
     void paintVuvuzela();
     // Draws `shape`, compiled from `draw` into a display list the first time.
     // The lists live in the window's context, so they last as long as the
@@ -76,11 +79,7 @@ private:
     void buildFaceNormals();
     void buildVertexNormals();
     void compileVuvuzela();
-    QVector<QRect> paintedOverlayBands() const;
-    QVector<QRect> splitAtEmptyColumns(const QRect& band) const;
     void deliverKey(QKeyEvent* event);
-    void sendOverlayPart(const QRect& part);
-    void clearOverlayPart(const QRect& part);
 
     OverlayUpload overlayUpload;
     // The instrument mesh as a display list of the window's context.

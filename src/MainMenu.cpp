@@ -130,7 +130,7 @@ void MainMenu::paint(QSize size)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor3f(1, 1, 1);
-    host->drawTexture(QRectF(w / 4, 0, (w / 4) * 2, h / 3), host->logoTexture, GL_TEXTURE_2D);
+    host->paintPicture(host->logoTexture, QRect(w / 4, 0, (w / 4) * 2, h / 3));
 
     QPainter painter(&host->overlay);
     painter.setRenderHint(QPainter::Antialiasing);

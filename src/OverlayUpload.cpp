@@ -1,27 +1,24 @@
 #include "OverlayUpload.h"
 
-#include <QGLWidget>
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
-// Transparent columns that split a band of the overlay in two: a narrower
-// gap is not worth another upload.
-const int MinimumColumnGap = 64;
-
-bool isPainted(QRgb pixel)
-{
-    return pixel != 0;
-}
-
 // Whether no pixel of the row was touched since it was cleared: one OR over
 // the whole row, which the compiler turns into wide loads.
-bool isTransparentRow(const QRgb* row, int columns)
+bool isTransparent(const QRgb* pixels, int count)
 {
     QRgb any = 0;
-    for (int x = 0; x < columns; ++x)
-        any |= row[x];
+    for (int x = 0; x < count; ++x)
+        any |= pixels[x];
+    return any == 0;
+}
+
+bool isTransparentTileRow(const QRgb* pixels)
+{
+    QRgb any = 0;
+    for (int x = 0; x < OverlayUpload::TileSize; ++x)
+        any |= pixels[x];
     return any == 0;
 }
 
@@ -29,96 +26,135 @@ bool isTransparentRow(const QRgb* row, int columns)
 
 void OverlayUpload::sendAndClear(QImage& overlay)
 {
-    // Transparent pixels leave the picture as it is, so only the bands of
-    // rows that were painted on this frame need sending.
+    // The raster position is where the whole overlay would be drawn from;
+    // it is left there as drawing the whole overlay would leave it.
     glRasterPos2f(0, 0);
-    for (const QRect& band : paintedBands(overlay)) {
-        for (const QRect& part : splitAtEmptyColumns(overlay, band))
-            sendPart(overlay, part);
-        clearPart(overlay, band);
-    }
+    const QVector<QRect> runs = paintedRuns(overlay);
+    if (runs.isEmpty())
+        return;
+    // Whatever is set here for the overlay is put back afterwards. The
+    // overlay covers the window pixel for pixel whatever the viewport, as
+    // its pixels drawn from the raster position would.
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_VIEWPORT_BIT);
+    glViewport(0, 0, overlay.width(), overlay.height());
+    send(overlay, runs);
+    lay(overlay.size(), runs);
+    glPopAttrib();
+    clear(overlay, runs);
 }
 
-QVector<QRect> OverlayUpload::paintedBands(const QImage& overlay)
+QVector<QRect> OverlayUpload::paintedRuns(const QImage& overlay)
 {
-    QVector<QRect> bands;
-    const int columns = overlay.width();
-    QRect band;
-    for (int y = 0; y < overlay.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(overlay.constScanLine(y));
-        if (isTransparentRow(row, columns)) {
-            if (!band.isNull())
-                bands.append(band);
-            band = QRect();
-            continue;
+    const int width = overlay.width();
+    const int height = overlay.height();
+    const int across = (width + TileSize - 1) / TileSize;
+    QVector<QRect> runs;
+    QVector<bool> painted(across);
+    for (int top = 0; top < height; top += TileSize) {
+        const int bottom = std::min(top + TileSize, height);
+        std::fill(painted.begin(), painted.end(), false);
+        for (int y = top; y < bottom; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(overlay.constScanLine(y));
+            if (isTransparent(row, width))
+                continue;
+            for (int tile = 0; tile < across; ++tile) {
+                const int left = tile * TileSize;
+                if (painted[tile])
+                    continue;
+                // A whole tile's row is one fixed-length OR.
+                painted[tile] = left + TileSize <= width ? !isTransparentTileRow(row + left)
+                                                         : !isTransparent(row + left, width - left);
+            }
         }
-        const int first = int(std::find_if(row, row + columns, isPainted) - row);
-        const int last = int(std::find_if(std::reverse_iterator<const QRgb*>(row + columns),
-                                          std::reverse_iterator<const QRgb*>(row), isPainted).base() - row) - 1;
-        band |= QRect(QPoint(first, y), QPoint(last, y));
-    }
-    if (!band.isNull())
-        bands.append(band);
-    return bands;
-}
-
-QVector<QRect> OverlayUpload::splitAtEmptyColumns(const QImage& overlay, const QRect& band)
-{
-    // Texts at both ends of the same rows, like the score and the hit count,
-    // leave the middle of their band empty.
-    QVector<QRgb> columns(band.width(), 0);
-    for (int y = band.top(); y <= band.bottom(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(overlay.constScanLine(y)) + band.left();
-        for (int x = 0; x < band.width(); ++x)
-            columns[x] |= row[x];
-    }
-
-    QVector<QRect> parts;
-    const auto addPart = [&](int first, int last) {
-        parts.append(QRect(QPoint(band.left() + first, band.top()), QPoint(band.left() + last, band.bottom())));
-    };
-    int first = -1;
-    int last = -1;
-    for (int x = 0; x < band.width(); ++x) {
-        if (!isPainted(columns.at(x)))
-            continue;
-        if (first < 0)
-            first = x;
-        else if (x - last > MinimumColumnGap) {
-            addPart(first, last);
-            first = x;
+        for (int tile = 0; tile < across;) {
+            if (!painted[tile]) {
+                ++tile;
+                continue;
+            }
+            const int first = tile;
+            while (tile < across && painted[tile])
+                ++tile;
+            const int left = first * TileSize;
+            runs.append(QRect(left, top, std::min(tile * TileSize, width) - left, bottom - top));
         }
-        last = x;
     }
-    if (first >= 0)
-        addPart(first, last);
-    return parts;
+    return runs;
 }
 
-void OverlayUpload::sendPart(const QImage& overlay, const QRect& part)
+void OverlayUpload::prepareTexture(QSize size)
 {
-    // OpenGL wants the bottom row first; the overlay keeps the top row first.
-    partPixels.resize(part.width() * part.height());
-    QRgb* target = partPixels.data();
-    for (int y = part.bottom(); y >= part.top(); --y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(overlay.constScanLine(y)) + part.left();
-        target = std::copy(row, row + part.width(), target);
-    }
-
-    // Move the raster position by whole pixels: a position computed through
-    // the matrices could land a fraction of a pixel off.
-    const int bottomUp = overlay.height() - 1 - part.bottom();
-    glBitmap(0, 0, 0, 0, GLfloat(part.left()), GLfloat(bottomUp), nullptr);
-    // An ARGB32 pixel is one 32-bit word with alpha in its top byte, on any
-    // byte order.
-    glDrawPixels(part.width(), part.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, partPixels.constData());
-    glBitmap(0, 0, 0, 0, -GLfloat(part.left()), -GLfloat(bottomUp), nullptr);
+    if (texture != 0 && textureSize == size)
+        return;
+    if (texture == 0)
+        glGenTextures(1, &texture);
+    textureSize = size;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Texels land one on one on pixels: the nearest is the one filtering
+    // would weigh fully.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
 }
 
-void OverlayUpload::clearPart(QImage& overlay, const QRect& part)
+void OverlayUpload::send(const QImage& overlay, const QVector<QRect>& runs)
 {
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(overlay.scanLine(y)) + part.left();
-        std::fill(row, row + part.width(), QRgb(0));
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    prepareTexture(overlay.size());
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // The runs are read straight out of the overlay's rows. An ARGB32 pixel
+    // is one 32-bit word with alpha in its top byte, on any byte order.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, overlay.bytesPerLine() / int(sizeof(QRgb)));
+    for (const QRect& run : runs) {
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, run.x());
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, run.y());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, run.x(), run.y(), run.width(), run.height(), GL_BGRA,
+                        GL_UNSIGNED_INT_8_8_8_8_REV, overlay.constBits());
+    }
+    glPopClientAttrib();
+}
+
+void OverlayUpload::lay(QSize size, const QVector<QRect>& runs)
+{
+    // Every texel as it is, as the overlay's pixels would be drawn.
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // Blended in, a transparent pixel leaves the frame as it is: the
+    // renderer may as well drop it, and skips blocks of them whole. Nothing
+    // after the overlay looks at the depth it would have written.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0);
+    // The unit square covers the window, bottom row first; the texture
+    // keeps the overlay's top row first.
+    const GLfloat width = GLfloat(size.width());
+    const GLfloat height = GLfloat(size.height());
+    glBegin(GL_QUADS);
+    for (const QRect& run : runs) {
+        const GLfloat left = run.left() / width;
+        const GLfloat right = (run.right() + 1) / width;
+        const GLfloat top = run.top() / height;
+        const GLfloat bottom = (run.bottom() + 1) / height;
+        glTexCoord2f(left, bottom);
+        glVertex2f(left, 1 - bottom);
+        glTexCoord2f(right, bottom);
+        glVertex2f(right, 1 - bottom);
+        glTexCoord2f(right, top);
+        glVertex2f(right, 1 - top);
+        glTexCoord2f(left, top);
+        glVertex2f(left, 1 - top);
+    }
+    glEnd();
+}
+
+void OverlayUpload::clear(QImage& overlay, const QVector<QRect>& runs)
+{
+    for (const QRect& run : runs) {
+        for (int y = run.top(); y <= run.bottom(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(overlay.scanLine(y)) + run.left();
+            std::fill(row, row + run.width(), QRgb(0));
+        }
     }
 }

@@ -1,30 +1,40 @@
 #ifndef OVERLAYUPLOAD_H
 #define OVERLAYUPLOAD_H
 
+#include <QGLWidget>
 #include <QImage>
 #include <QRect>
 #include <QVector>
 
 // Lays the text overlay over the frame and leaves it transparent for the
 // next one. Most of the overlay stays transparent, and a transparent pixel
-// leaves the picture as it is, so only the parts painted on in this frame
-// are converted and sent to OpenGL, and only those are cleared.
+// leaves the picture as it is, so only the tiles painted on in this frame
+// are sent to OpenGL, laid over the frame and cleared.
 class OverlayUpload
 {
 public:
-    // Draws the painted parts of `overlay` at their places in the window,
-    // which the current raster position and blending apply to, then clears
-    // them.
+    // The size of the square tiles the overlay is looked at in.
+    static const int TileSize = 32;
+
+    // Lays the painted tiles of `overlay` over the window from its bottom
+    // left corner, which the current blending, depth test and projection
+    // of the unit square apply to, then clears them. Needs the window's
+    // context.
     void sendAndClear(QImage& overlay);
+    // The painted tiles of `overlay` in rows of tiles, neighbours joined,
+    // clipped to the overlay: in the overlay's coordinates, top row first.
+    static QVector<QRect> paintedRuns(const QImage& overlay);
 
 private:
-    static QVector<QRect> paintedBands(const QImage& overlay);
-    static QVector<QRect> splitAtEmptyColumns(const QImage& overlay, const QRect& band);
-    void sendPart(const QImage& overlay, const QRect& part);
-    static void clearPart(QImage& overlay, const QRect& part);
+    void prepareTexture(QSize size);
+    void send(const QImage& overlay, const QVector<QRect>& runs);
+    static void lay(QSize size, const QVector<QRect>& runs);
+    static void clear(QImage& overlay, const QVector<QRect>& runs);
 
-    // The rows of the part being sent, bottom row first.
-    QVector<QRgb> partPixels;
+    // A texture the size of the overlay, top row first, of the window's
+    // context, so it lasts as long as the window.
+    GLuint texture = 0;
+    QSize textureSize;
 };
 
 #endif

@@ -1,12 +1,15 @@
 #ifndef STRAIGHTFORWARDDRAWING_H
 #define STRAIGHTFORWARDDRAWING_H
 
-// The note field, the instrument and the overlay drawn the plain way, with
-// nothing built ahead: every vertex sent in immediate mode every frame, a new
-// GLU quadric for every note, cylinders of 64 x 64 facets, and the whole
+// The note field, the instrument, the menus' background and the overlay
+// drawn the plain way, with nothing built ahead and nothing left out: every
+// vertex sent in immediate mode every frame, a new GLU quadric for every
+// note, cylinders of 64 x 64 facets, a clear of the whole window under the
+// menus' picture, pictures filtered and blended as loaded, and the whole
 // overlay converted and sent every frame. The picture tests hold the game's
 // drawing to this, and the benchmark measures the game against it.
 
+#include "BGSpinner.h"
 #include "Honkarama.h"
 #include "Song.h"
 
@@ -47,6 +50,41 @@ inline void paintOverlay(Honkarama& host)
     glDrawPixels(host.width(), host.height(), GL_RGBA, GL_UNSIGNED_BYTE, converted.constBits());
     printf("derp: %x\n", glGetError());
     host.overlay.fill(0);
+}
+
+// The menus' background: a white clear, the picture blended over the whole
+// window, and the rays over it.
+inline void paintMenuBackground(Honkarama& host, QSize size, BGSpinner& spinner)
+{
+    const int w = size.width();
+    const int h = size.height();
+    glViewport(0, 0, w, h);
+    glColor3f(1, 1, 1);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, h, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    host.drawTexture(QRectF(0, 0, w, h), host.menuBackgroundTexture, GL_TEXTURE_2D);
+    spinner.paint(size);
+}
+
+// The logo over `target`, in the pixel coordinates of the menus.
+inline void paintLogo(Honkarama& host, QSize size, const QRectF& target)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, size.width(), size.height(), 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor3f(1, 1, 1);
+    host.drawTexture(target, host.logoTexture, GL_TEXTURE_2D);
 }
 
 inline void enableLighting(const GLfloat* specular, GLfloat shininess)

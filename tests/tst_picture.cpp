@@ -1,16 +1,19 @@
 // The game draws with shapes built ahead, leaves out the background under
-// the floor and the song list's rows beyond the window, and sends only the
-// painted part of the overlay. These tests draw the same frames the
-// straightforward way as well, read both back and compare them: identical
-// where the shapes are the same, all but identical where a note body is cut
-// into fewer pieces.
+// the floor and the song list's rows beyond the window, lays the menus'
+// pictures straight in, and sends only the painted part of the overlay.
+// These tests draw the same frames the straightforward way as well, read
+// both back and compare them: identical where the shapes are the same, all
+// but identical where a note body is cut into fewer pieces.
 
 #include "BGSpinner.h"
 #include "FieldScene.h"
+#include "MainMenu.h"
 #include "Song.h"
 #include "SongSelect.h"
 #include "StraightforwardDrawing.h"
+#include "StraightforwardScreens.h"
 #include "TestSupport.h"
+#include "TitleScreen.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -79,48 +82,6 @@ private:
             painter.setFont(QFont("Sans", item.pointSize, 75, false));
             host->drawText(painter, item.position, item.text);
         }
-    }
-};
-
-// The song list with every row drawn, on screen or not, over the same
-// background as the song selection.
-class EveryRowSongSelect : public SongSelect
-{
-public:
-    using SongSelect::SongSelect;
-
-    void paint(QSize size) override
-    {
-        const int w = size.width();
-        const int h = size.height();
-        glViewport(0, 0, w, h);
-        glColor3f(1, 1, 1);
-        glClearColor(1, 1, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, w, h, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        host->drawTexture(QRectF(0, 0, w, h), host->menuBackgroundTexture, GL_TEXTURE_2D);
-        spinner->paint(size);
-
-        QPainter painter(&host->overlay);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(QFont("Sans", 40, 75, false));
-        const QFontMetrics metrics = painter.fontMetrics();
-        float y = h / 2 - metrics.height() * selected;
-        for (const Song& listed : qAsConst(Song::cache)) {
-            host->drawText(painter, QPoint(int(w / 2 - metrics.horizontalAdvance(listed.name) / 2), int(y)),
-                           listed.name);
-            y += metrics.height();
-        }
-        painter.fillRect(0, 0, w, metrics.height() + 20, QColor(225, 102, 0, 200));
-        const QString title = QStringLiteral("Select Song");
-        host->drawText(painter, QPoint(int(w / 2.0 - metrics.horizontalAdvance(title) / 2.0), metrics.height()),
-                       title);
-        painter.end();
-        host->paintOverlay();
     }
 };
 
@@ -236,8 +197,12 @@ private slots:
     void backgroundBesideTheFloor();
     void songListShowsEveryRowInTheWindow_data();
     void songListShowsEveryRowInTheWindow();
+    void menusAsDrawnStraightforwardly_data();
+    void menusAsDrawnStraightforwardly();
     void overlayAsSentWhole_data();
     void overlayAsSentWhole();
+    void overlayTilesSent_data();
+    void overlayTilesSent();
     void sameStateLeftBehind();
 
 private:
@@ -374,7 +339,7 @@ void TestPicture::songListShowsEveryRowInTheWindow()
     window->setScene(list);
     list->selected = selected;
     const QImage shown = renderFrame(window);
-    auto* everyRow = new EveryRowSongSelect(new FieldScene, new BGSpinner);
+    auto* everyRow = new StraightforwardScreens::SongList;
     window->setScene(everyRow);
     everyRow->selected = selected;
     const QImage expected = renderFrame(window);
@@ -390,6 +355,79 @@ void TestPicture::songListShowsEveryRowInTheWindow()
         if (y > middle - lineHeight && y < middle + lineHeight)
             continue;
         QVERIFY2(memcmp(shown.constScanLine(y), expected.constScanLine(y), shown.bytesPerLine()) == 0,
+                 qPrintable(QString("row %1").arg(y)));
+    }
+}
+
+void TestPicture::menusAsDrawnStraightforwardly_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<double>("angle");
+
+    QTest::newRow("title, rays still") << "title" << 0.0;
+    QTest::newRow("title, rays turned far") << "title" << -1234.5;
+    QTest::newRow("main menu") << "main menu" << -37.25;
+    QTest::newRow("song list") << "song list" << -90.0;
+}
+
+void TestPicture::menusAsDrawnStraightforwardly()
+{
+    QFETCH(QString, screen);
+    QFETCH(double, angle);
+    const QList<Song> library = Song::cache;
+    Song::cache = { songOf({ 0 }), songOf({ 0 }), songOf({ 0 }) };
+    Song::cache[0].name = QStringLiteral("Above the highlighted song");
+    Song::cache[1].name = QStringLiteral("Highlighted");
+    Song::cache[2].name = QStringLiteral("Below, with descenders: gjpqy");
+
+    // The highlighted item sways with the clock; every row out of its reach
+    // must match pixel for pixel.
+    const int w = WindowSize.width();
+    const int h = WindowSize.height();
+    SceneBase* game = nullptr;
+    SceneBase* straightforward = nullptr;
+    BGSpinner* gameSpinner = new BGSpinner;
+    BGSpinner* plainSpinner = nullptr;
+    int swayingRow = -1;
+    if (screen == "title") {
+        game = new TitleScreen(gameSpinner);
+        auto* plain = new StraightforwardScreens::Title;
+        plainSpinner = &plain->spinner;
+        straightforward = plain;
+    } else if (screen == "main menu") {
+        game = new MainMenu(gameSpinner);
+        auto* plain = new StraightforwardScreens::MainMenu;
+        plainSpinner = &plain->spinner;
+        straightforward = plain;
+        swayingRow = h / 3 + 100;
+    } else {
+        auto* list = new SongSelect(new FieldScene, gameSpinner);
+        list->selected = 1;
+        game = list;
+        auto* plain = new StraightforwardScreens::SongList;
+        plain->selected = 1;
+        plainSpinner = &plain->spinner;
+        straightforward = plain;
+        swayingRow = h / 2;
+    }
+
+    window->setScene(game);
+    gameSpinner->timer.stop();
+    gameSpinner->angle = angle;
+    const QImage shown = renderFrame(window);
+    window->setScene(straightforward);
+    plainSpinner->angle = angle;
+    const QImage expected = renderFrame(window);
+    delete gameSpinner;
+    scene = new PictureScene;
+    window->setScene(scene);
+    Song::cache = library;
+
+    const int lineHeight = QFontMetrics(StraightforwardScreens::menuFont(), &window->overlay).height();
+    for (int y = 0; y < h; ++y) {
+        if (swayingRow >= 0 && y > swayingRow - lineHeight && y < swayingRow + lineHeight)
+            continue;
+        QVERIFY2(memcmp(shown.constScanLine(y), expected.constScanLine(y), w * 4) == 0,
                  qPrintable(QString("row %1").arg(y)));
     }
 }
@@ -440,6 +478,37 @@ void TestPicture::overlayAsSentWhole()
     scene->straightforwardOverlay = true;
     const QImage sentWhole = renderFrame(window);
     QCOMPARE(compare(sentInParts, sentWhole).pixels, 0);
+}
+
+void TestPicture::overlayTilesSent_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QPoint>>("painted");
+    QTest::addColumn<QVector<QRect>>("runs");
+
+    // The overlay is looked at in tiles of 32 by 32 pixels.
+    QTest::newRow("nothing painted") << QSize(70, 40) << QList<QPoint>{} << QVector<QRect>{};
+    QTest::newRow("last pixel, in a tile cut short both ways")
+        << QSize(70, 40) << QList<QPoint>{ { 69, 39 } } << QVector<QRect>{ QRect(64, 32, 6, 8) };
+    QTest::newRow("neighbours joined, a gap kept")
+        << QSize(100, 20) << QList<QPoint>{ { 0, 0 }, { 40, 5 }, { 99, 19 } }
+        << QVector<QRect>{ QRect(0, 0, 64, 20), QRect(96, 0, 4, 20) };
+    QTest::newRow("either side of a tile corner")
+        << QSize(64, 64) << QList<QPoint>{ { 31, 31 }, { 32, 32 } }
+        << QVector<QRect>{ QRect(0, 0, 32, 32), QRect(32, 32, 32, 32) };
+}
+
+void TestPicture::overlayTilesSent()
+{
+    QFETCH(QSize, size);
+    QFETCH(QList<QPoint>, painted);
+    QFETCH(QVector<QRect>, runs);
+    QImage overlay(size, QImage::Format_ARGB32);
+    overlay.fill(0);
+    // A pixel all but transparent counts as painted.
+    for (const QPoint& point : painted)
+        overlay.setPixel(point, qRgba(0, 0, 0, 1));
+    QCOMPARE(OverlayUpload::paintedRuns(overlay), runs);
 }
 
 void TestPicture::sameStateLeftBehind()

@@ -6,7 +6,8 @@
 // text in RGB(167, 19, 19) on top). Candidates are drawn exactly as the
 // game draws them, in the same font on the same display, and compared with
 // the screenshot pixel by pixel: a pixel the text covers fully has exactly
-// the text's colour in both, whatever lies behind it.
+// the text's colour in both, whatever lies behind it. (Over a translucent
+// bar, a pixel the text covers all but fully can round to its colour too.)
 
 #include <QColor>
 #include <QFont>
@@ -107,6 +108,14 @@ private:
         return found;
     }
 
+    // Whether the candidate covers the pixel all but fully in the text colour.
+    bool nearlyText(QRgb pixel) const
+    {
+        const int slack = 2;
+        return qAlpha(pixel) >= 255 - slack && qAbs(qRed(pixel) - qRed(textColour)) <= slack
+            && qAbs(qGreen(pixel) - qGreen(textColour)) <= slack && qAbs(qBlue(pixel) - qBlue(textColour)) <= slack;
+    }
+
     // Every pixel of `text` that the candidate covers fully in the text
     // colour has that colour on the screen, and inside `box` every pixel of
     // the text colour on the screen belongs to the candidate.
@@ -119,7 +128,7 @@ private:
                 const bool inText = rendered.pixel(x, y) == textColour;
                 if (inText && !isTextColour(shot.pixel(x, y)))
                     return false;
-                if (!inText && box.contains(x, y) && isTextColour(shot.pixel(x, y)))
+                if (!nearlyText(rendered.pixel(x, y)) && box.contains(x, y) && isTextColour(shot.pixel(x, y)))
                     return false;
             }
         }

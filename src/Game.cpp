@@ -102,9 +102,9 @@ int Game::nextSlotNote(double at) const
 // With a positive offset the judging starts behind the song, so a press in
 // the first moments of slot 0 still meets the lead-in and is refused, as
 // any press before the song is. The song itself, and its run-out, keep
-// their time: the game still ends nine beats after the last slot, before
-// judging has reached it only at tempos where 300 ms is more than the
-// run-out.
+// their time: the game still ends nine beats after the last slot, which
+// leaves the judging time to finish the song unless the run-out is shorter
+// than the offset (above 1800 beats a minute for 300 ms).
 double Game::inputOffsetBeats() const
 {
     return settings.inputOffsetMs() / MsPerMinute * song->bpm;

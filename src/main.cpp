@@ -20,8 +20,9 @@ const char* const NoAudioText = "Failed to initialize SDL audio output, please s
 const char* const NoResourcesText = "Initialization failed, please see console output for details";
 const char* const Description = "A rhythm game: blow the vuvuzela with the keys 1 to 4 as its notes reach you.\n"
                                 "Installed, it also reads your own songs in %1,\n"
-                                "where it saves the songs you edit, keeps your best scores in\n"
-                                "%2, and reads your keys and timing from %3.";
+                                "where it saves the songs you edit.\n"
+                                "It keeps your best scores in %2\n"
+                                "and reads your keys and timing from %3.";
 
 void warn(const char* text)
 {

@@ -1,12 +1,14 @@
 #include "Game.h"
 
 #include "Honkarama.h"
+#include "Records.h"
 #include "Song.h"
 
 #include <QDebug>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +47,7 @@ int addPoints(int score, double points)
     return int(total);
 }
 
+const double MsPerMinute = 60000.0;
 const int StatusPointSize = 30;
 const int FlashPointSize = 60;
 
@@ -60,6 +63,7 @@ Game::~Game() = default;
 void Game::start()
 {
     position = -double(LeadInBeats);
+    lastPosition = position;
     timer.start(TickIntervalMs);
     spinner.start();
     playTime->start();
@@ -79,16 +83,36 @@ int Game::noteCount() const
     return song->notes.size();
 }
 
-int Game::previousSlotNote() const
+int Game::previousSlotNote(double at) const
 {
-    const double current = std::floor(position);
+    const double current = std::floor(at);
     return current > 0 ? noteAt(qint64(current) - 1) : noteAt(qint64(current));
 }
 
-int Game::nextSlotNote() const
+int Game::nextSlotNote(double at) const
 {
-    const double current = std::floor(position);
-    return position < noteCount() - 2 ? noteAt(qint64(current) + 1) : noteAt(qint64(current));
+    const double current = std::floor(at);
+    return at < noteCount() - 2 ? noteAt(qint64(current) + 1) : noteAt(qint64(current));
+}
+
+// The player's input is judged against the song as it stood the input
+// offset earlier: everything the player's keys meet (the acceptance of a
+// press, the half-beats that fail a note not played, the end of a held
+// note, its holding points) runs that much behind the song the player sees.
+// With a positive offset the judging starts behind the song, so a press in
+// the first moments of slot 0 still meets the lead-in and is refused, as
+// any press before the song is. The song itself, and its run-out, keep
+// their time: the game still ends nine beats after the last slot, which
+// leaves the judging time to finish the song unless the run-out is shorter
+// than the offset (above 1800 beats a minute for 300 ms).
+double Game::inputOffsetBeats() const
+{
+    return settings.inputOffsetMs() / MsPerMinute * song->bpm;
+}
+
+double Game::judgedPosition() const
+{
+    return position - inputOffsetBeats();
 }
 
 void Game::timeout()
@@ -103,28 +127,48 @@ void Game::timeout()
     // A late tick can step over the last run-out beat, so any later beat
     // ends the song too.
     if (std::floor(position) >= double(count) + RunOutBeats) {
+        enterRecords();
         leaveToMenu();
         return;
     }
-    if (position > count) {
+    const double judged = judgedPosition();
+    const double judgedBefore = lastPosition - inputOffsetBeats();
+    if (judged > count) {
         vuvuzela.delayedStop(FadeMs);
         activeNote = 0;
     }
-    if (position > 0 && position < count) {
-        if (fraction(lastPosition) < 0.5 && fraction(position) >= 0.5)
-            judgeHalfBeat();
-        const int current = noteAt(qint64(std::floor(position)));
-        if (std::floor(position) > std::floor(lastPosition) && activeNote > 0 && current != activeNote) {
+    if (judged > 0 && judged < count) {
+        if (fraction(judgedBefore) < 0.5 && fraction(judged) >= 0.5)
+            judgeHalfBeat(judged);
+        const int current = noteAt(qint64(std::floor(judged)));
+        if (std::floor(judged) > std::floor(judgedBefore) && activeNote > 0 && current != activeNote) {
             // The held note is over.
             vuvuzela.delayedStop(FadeMs);
             activeNote = 0;
         }
-        addHoldingPoints();
+        addHoldingPoints(judged, judgedBefore);
     }
     lastPosition = position;
 }
 
-void Game::judgeHalfBeat()
+// The song was played to its end: its record, and one line on the console,
+// where this run keeps records.
+void Game::enterRecords()
+{
+    Records& records = Records::ofThisRun();
+    if (records.state() == Records::NotKept)
+        return;
+    QString line = QStringLiteral("Score %1, longest streak %2").arg(score).arg(longestStreak);
+    if (records.state() == Records::Kept) {
+        const Records::Best best = records.enter(*song, score, longestStreak);
+        line += QStringLiteral("; best so far: score %1, longest streak %2").arg(best.score).arg(best.streak);
+    } else {
+        line += QStringLiteral("; no records are kept in this game");
+    }
+    qDebug().noquote() << line;
+}
+
+void Game::judgeHalfBeat(double judged)
 {
     if (!beatOk) {
         if (combo > 0) {
@@ -134,15 +178,15 @@ void Game::judgeHalfBeat()
         }
         qDebug() << "failed beat";
     }
-    const int next = nextSlotNote();
+    const int next = nextSlotNote(judged);
     beatOk = next == 0 || activeNote == next;
 }
 
-void Game::addHoldingPoints()
+void Game::addHoldingPoints(double judged, double judgedBefore)
 {
-    const int current = noteAt(qint64(std::floor(position)));
+    const int current = noteAt(qint64(std::floor(judged)));
     if (current > 0 && activeNote == current)
-        score = addPoints(score, double(factor()) * (position - lastPosition) * HoldPointsPerBeat);
+        score = addPoints(score, double(factor()) * (judged - judgedBefore) * HoldPointsPerBeat);
 }
 
 void Game::stopHilight()
@@ -151,20 +195,11 @@ void Game::stopHilight()
     missed = false;
 }
 
+// The note of a play key, where the song has its lane; note 1 always.
 int Game::playKeyNote(int key) const
 {
-    switch (key) {
-    case Qt::Key_1:
-        return 1;
-    case Qt::Key_2:
-        return song->difficulty > 1 ? 2 : 0;
-    case Qt::Key_3:
-        return song->difficulty > 2 ? 3 : 0;
-    case Qt::Key_4:
-        return song->difficulty > 3 ? 4 : 0;
-    default:
-        return 0;
-    }
+    const int note = settings.noteOfKey(key);
+    return note == 1 || note <= song->difficulty ? note : 0;
 }
 
 void Game::keyPressEvent(QKeyEvent* event)
@@ -192,13 +227,13 @@ void Game::keyPressEvent(QKeyEvent* event)
         activeNote = note;
     if (activeNote == previousNote)
         return;
-    if (noteCount() - 1 > std::floor(position))
+    if (noteCount() - 1 > std::floor(judgedPosition()))
         noteSwitch(previousNote);
 }
 
 void Game::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->isAutoRepeat() || quitPrompt || std::floor(position) >= noteCount())
+    if (event->isAutoRepeat() || quitPrompt || std::floor(judgedPosition()) >= noteCount())
         return;
     if (activeNote == 0 || playKeyNote(event->key()) != activeNote)
         return;
@@ -209,17 +244,18 @@ void Game::keyReleaseEvent(QKeyEvent* event)
 
 void Game::noteSwitch(int previousNote)
 {
-    if (position < 0 || position > noteCount() - 1) {
+    const double judged = judgedPosition();
+    if (judged < 0 || judged > noteCount() - 1) {
         activeNote = 0;
         vuvuzela.stop();
         return;
     }
 
-    const int current = noteAt(qint64(std::floor(position)));
-    const int previous = previousSlotNote();
-    const int next = nextSlotNote();
+    const int current = noteAt(qint64(std::floor(judged)));
+    const int previous = previousSlotNote(judged);
+    const int next = nextSlotNote(judged);
     // Milliseconds from the nearest whole beat, positive after it.
-    const double offsetMs = std::trunc((position - nearestBeat(position)) * (60.0 / song->bpm) * 1000.0);
+    const double offsetMs = std::trunc((judged - nearestBeat(judged)) * (60.0 / song->bpm) * 1000.0);
 
     if (activeNote == previousNote)
         return;
@@ -242,6 +278,7 @@ void Game::hit()
 {
     const int oldFactor = factor();
     ++combo;
+    longestStreak = std::max(longestStreak, combo);
     if (factor() > oldFactor) {
         factorRaised = true;
         singleShot(FlashMs, SLOT(stopHilight()));

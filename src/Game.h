@@ -3,6 +3,7 @@
 
 #include "BGSpinner.h"
 #include "FieldScene.h"
+#include "Settings.h"
 #include "Vuvuzela.h"
 
 #include <QTimer>
@@ -27,6 +28,9 @@ public:
     // The score multiplier: one more for every ten hits in a row.
     int factor() const;
     void noteSwitch(int previousNote);
+    // Where the song stands for judging the player: the input offset
+    // behind `position` (ahead of it for a negative offset).
+    double judgedPosition() const;
 
     QTimer timer;
     bool beatOk = true;
@@ -38,6 +42,10 @@ public:
     bool factorRaised = false;
     bool quitPrompt = false;
     Vuvuzela vuvuzela;
+    // The longest run of hits in this game.
+    int longestStreak = 0;
+    // The player's keys and input offset, those of the run by default.
+    Settings settings = Settings::ofThisRun();
 
 public slots:
     void keyPressEvent(QKeyEvent* event) override;
@@ -50,12 +58,14 @@ protected slots:
 
 private:
     int noteCount() const;
-    int previousSlotNote() const;
-    int nextSlotNote() const;
+    int previousSlotNote(double at) const;
+    int nextSlotNote(double at) const;
     int playKeyNote(int key) const;
-    void judgeHalfBeat();
-    void addHoldingPoints();
+    double inputOffsetBeats() const;
+    void judgeHalfBeat(double judged);
+    void addHoldingPoints(double judged, double judgedBefore);
     void hit();
+    void enterRecords();
     void paintStatus(QPainter& painter, QSize size);
     void paintFlash(QPainter& painter, QSize size);
     void paintQuitPrompt(QPainter& painter, QSize size);

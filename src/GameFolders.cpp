@@ -12,6 +12,8 @@ const QString DataFolder = QStringLiteral("data/");
 const QString SongsFolder = QStringLiteral("songs/");
 const QString SongSuffix = QStringLiteral(".song");
 const QString PlayerFolderName = QStringLiteral("honkarama");
+const QString RecordsFileName = QStringLiteral("records.json");
+const QString SettingsFileName = QStringLiteral("settings.ini");
 
 // The song files directly inside `folder`, in the order the listing gives
 // them. The paths are the folder's path followed by the entry's name.
@@ -43,9 +45,11 @@ QString absoluteFolder(const QString& folder)
 
 } // namespace
 
-GameFolders::GameFolders(const QString& installedFolder, const QString& playerDataFolder)
+GameFolders::GameFolders(const QString& installedFolder, const QString& playerDataFolder,
+                         const QString& playerConfigFolder)
     : installedFolder(installedFolder)
     , playerDataFolder(playerDataFolder)
+    , playerConfigFolder(playerConfigFolder)
 {
 }
 
@@ -53,28 +57,41 @@ GameFolders GameFolders::ofThisRun()
 {
     if (QFileInfo(DataFolder).isDir() || !QCoreApplication::instance())
         return workingFolder();
+    const GameFolders installed = installedForThisUser();
+    if (!QFileInfo(installed.installedFolder).isDir())
+        return workingFolder();
+    return installed;
+}
+
+GameFolders GameFolders::installedForThisUser()
+{
     // HONKARAMA_SHARE_FROM_BIN, set by the build: share/honkarama seen from
     // the installed executable's folder, "../share/honkarama" by default.
-    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                              + QLatin1Char('/') + QStringLiteral(HONKARAMA_SHARE_FROM_BIN));
-    if (!QFileInfo(installed).isDir())
-        return workingFolder();
-    return GameFolders(installed, playerDataFolderOfThisUser());
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                              + QStringLiteral(HONKARAMA_SHARE_FROM_BIN));
+    return GameFolders(installed, playerDataFolderOfThisUser(), playerConfigFolderOfThisUser());
 }
 
 GameFolders GameFolders::workingFolder()
 {
-    return GameFolders(QString(), QString());
+    return GameFolders(QString(), QString(), QString());
 }
 
-GameFolders GameFolders::installed(const QString& installedFolder, const QString& playerDataFolder)
+GameFolders GameFolders::installed(const QString& installedFolder, const QString& playerDataFolder,
+                                   const QString& playerConfigFolder)
 {
-    return GameFolders(installedFolder, playerDataFolder);
+    return GameFolders(installedFolder, playerDataFolder, playerConfigFolder);
 }
 
 QString GameFolders::playerDataFolderOfThisUser()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+        + PlayerFolderName;
+}
+
+QString GameFolders::playerConfigFolderOfThisUser()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
         + PlayerFolderName;
 }
 
@@ -126,4 +143,18 @@ QString GameFolders::savePath(const QString& fileName) const
     if (!isShipped(fileName))
         return fileName;
     return playerSongsFolder() + QFileInfo(fileName).fileName();
+}
+
+QString GameFolders::recordsFile() const
+{
+    if (runsFromWorkingFolder())
+        return QString();
+    return playerDataFolder + QLatin1Char('/') + RecordsFileName;
+}
+
+QString GameFolders::settingsFile() const
+{
+    if (runsFromWorkingFolder() || playerConfigFolder.isEmpty())
+        return QString();
+    return playerConfigFolder + QLatin1Char('/') + SettingsFileName;
 }

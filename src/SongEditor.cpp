@@ -92,25 +92,11 @@ void SongEditor::keyPressEvent(QKeyEvent* event)
         break;
     }
 
-    switch (event->key()) {
-    case Qt::Key_1:
-        noteSwitch(1);
-        break;
-    case Qt::Key_2:
-        if (song->difficulty > 1)
-            noteSwitch(2);
-        break;
-    case Qt::Key_3:
-        if (song->difficulty > 2)
-            noteSwitch(3);
-        break;
-    case Qt::Key_4:
-        if (song->difficulty > 3)
-            noteSwitch(4);
-        break;
-    default:
-        break;
-    }
+    // The play keys set notes, where the song has their lanes; note 1
+    // always.
+    const int note = settings.noteOfKey(event->key());
+    if (note == 1 || (note > 1 && note <= song->difficulty))
+        noteSwitch(note);
 }
 
 void SongEditor::keyReleaseEvent(QKeyEvent*)

@@ -4,6 +4,7 @@
 #include "FieldScene.h"
 #include "Honkarama.h"
 #include "MainMenu.h"
+#include "Records.h"
 #include "SDLSupport.h"
 #include "Song.h"
 
@@ -16,6 +17,9 @@ const int FrameIntervalMs = 20;
 const int TitleBarPadding = 20;
 const QColor TitleBarColour(225, 102, 0, 200);
 const char* const TitleText = "Select Song";
+const char* const RecordText = "Best: %1 points, streak %2";
+// The record is read like the game's score and streak, in their size.
+const int RecordPointSize = 30;
 
 } // namespace
 
@@ -23,6 +27,7 @@ SongSelect::SongSelect(FieldScene* scene, BGSpinner* spinner)
     : spinner(spinner)
     , scene(scene)
 {
+    findRecordLine();
 }
 
 void SongSelect::start()
@@ -49,9 +54,11 @@ void SongSelect::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Up:
         selected = selected == 0 ? last : selected - 1;
+        findRecordLine();
         break;
     case Qt::Key_Down:
         selected = selected == last ? 0 : selected + 1;
+        findRecordLine();
         break;
     case Qt::Key_Return:
         if (!Song::cache.isEmpty())
@@ -93,6 +100,7 @@ void SongSelect::paint(QSize size)
     painter.setFont(QFont("Sans", 40, 75, false));
     paintSongList(painter, size);
     paintTitleBar(painter, size);
+    paintRecordBar(painter, size);
     painter.end();
 
     host->paintOverlay();
@@ -128,4 +136,31 @@ void SongSelect::paintTitleBar(QPainter& painter, QSize size)
     const QString title = QString::fromLatin1(TitleText);
     const int x = int(w / 2.0 - metrics.horizontalAdvance(title) / 2.0);
     host->drawText(painter, QPoint(x, lineHeight), title);
+}
+
+void SongSelect::findRecordLine()
+{
+    recordLine.clear();
+    if (selected < 0 || selected >= Song::cache.size())
+        return;
+    const std::optional<Records::Best> best = Records::ofThisRun().best(Song::cache.at(selected));
+    if (best)
+        recordLine = QString::fromLatin1(RecordText).arg(best->score).arg(best->streak);
+}
+
+// The highlighted song's record in a bar like the title's, along the
+// bottom of the window, over any song rows that scrolled down under it.
+// A song without a record leaves the bottom of the list as it is.
+void SongSelect::paintRecordBar(QPainter& painter, QSize size)
+{
+    if (recordLine.isEmpty())
+        return;
+    const int w = size.width();
+    painter.setFont(FieldScene::textFont(RecordPointSize));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int barHeight = metrics.height() + TitleBarPadding;
+    const int top = size.height() - barHeight;
+    painter.fillRect(0, top, w, barHeight, TitleBarColour);
+    const int x = int(w / 2.0 - metrics.horizontalAdvance(recordLine) / 2.0);
+    host->drawText(painter, QPoint(x, top + metrics.height()), recordLine);
 }

@@ -26,6 +26,9 @@ public:
     BGSpinner* spinner;
     FieldScene* scene;
     int selected = 0;
+    // The highlighted song's record, as the line below the list reads it;
+    // empty for a song never played to its end.
+    QString recordLine;
 
 public slots:
     void keyPressEvent(QKeyEvent* event) override;
@@ -39,6 +42,8 @@ private:
     void backToMenu();
     void paintSongList(QPainter& painter, QSize size);
     void paintTitleBar(QPainter& painter, QSize size);
+    void findRecordLine();
+    void paintRecordBar(QPainter& painter, QSize size);
 };
 
 #endif

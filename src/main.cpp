@@ -1,7 +1,9 @@
 #include "BGSpinner.h"
 #include "GameFolders.h"
 #include "Honkarama.h"
+#include "Records.h"
 #include "SDLSupport.h"
+#include "Settings.h"
 #include "Song.h"
 #include "TitleScreen.h"
 
@@ -18,7 +20,9 @@ const char* const NoAudioText = "Failed to initialize SDL audio output, please s
 const char* const NoResourcesText = "Initialization failed, please see console output for details";
 const char* const Description = "A rhythm game: blow the vuvuzela with the keys 1 to 4 as its notes reach you.\n"
                                 "Installed, it also reads your own songs in %1,\n"
-                                "where it saves the songs you edit.";
+                                "where it saves the songs you edit.\n"
+                                "It keeps your best scores in %2\n"
+                                "and reads your keys and timing from %3.";
 
 void warn(const char* text)
 {
@@ -66,8 +70,10 @@ void answerOnConsole(int argc, char* argv[])
 
     QCoreApplication console(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(HONKARAMA_VERSION));
-    const QString songs = GameFolders::playerDataFolderOfThisUser() + QStringLiteral("/songs");
-    parser.setApplicationDescription(QString::fromLatin1(Description).arg(songs));
+    const GameFolders installed = GameFolders::installedForThisUser();
+    parser.setApplicationDescription(QString::fromLatin1(Description)
+                                         .arg(installed.playerSongsFolder(), installed.recordsFile(),
+                                              installed.settingsFile()));
     // Prints the answer and exits.
     parser.process(console);
 }
@@ -79,5 +85,9 @@ int main(int argc, char* argv[])
     answerOnConsole(argc, argv);
     QApplication application(argc, argv);
     Song::loadCache();
+    // Only an installed game has a player's files to read.
+    const GameFolders folders = GameFolders::ofThisRun();
+    Settings::setForThisRun(Settings::fromFile(folders.settingsFile()));
+    Records::setForThisRun(Records::fromFile(folders.recordsFile()));
     return run(application);
 }

@@ -6,7 +6,8 @@
 // text in RGB(167, 19, 19) on top). Candidates are drawn exactly as the
 // game draws them, in the same font on the same display, and compared with
 // the screenshot pixel by pixel: a pixel the text covers fully has exactly
-// the text's colour in both, whatever lies behind it.
+// the text's colour in both, whatever lies behind it. (Over a translucent
+// bar, a pixel the text covers all but fully can round to its colour too.)
 
 #include <QColor>
 #include <QFont>
@@ -108,6 +109,11 @@ private:
         return found;
     }
 
+    // Whether the candidate covers the pixel all but fully in the text
+    // colour: over a translucent layer such a pixel can round to the exact
+    // text colour on the screen.
+    bool nearlyText(QRgb pixel) const { return qAlpha(pixel) >= 255 - CoverageStep && isNearTextColour(pixel); }
+
     // Every pixel of `text` that the candidate covers fully in the text
     // colour has that colour on the screen, and inside `box` every pixel of
     // the text colour on the screen belongs to the candidate. The same
@@ -123,8 +129,7 @@ private:
                 const bool inText = isTextColour(candidate);
                 if (inText && qAlpha(candidate) == 255 && !isNearTextColour(shot.pixel(x, y)))
                     return false;
-                if (!(inText && qAlpha(candidate) >= 255 - CoverageStep) && box.contains(x, y)
-                    && isTextColour(shot.pixel(x, y)))
+                if (!nearlyText(rendered.pixel(x, y)) && box.contains(x, y) && isTextColour(shot.pixel(x, y)))
                     return false;
             }
         }

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -75,6 +76,7 @@ private slots:
     void savePaths();
     void editedShippedSongBecomesThePlayersCopy();
     void playersFolderThatCannotBeMadeFailsTheSave();
+    void recordsAndSettingsBelongToAnInstalledGame();
 };
 
 // Run from the repository root, or by an executable that was never
@@ -217,6 +219,22 @@ void TestFolders::playersFolderThatCannotBeMadeFailsTheSave()
     QCOMPARE(song.fileName, shippedPath);
     QCOMPARE(readFile(shippedPath), ShippedSong);
     QCOMPARE(readFile(game.player), QByteArray("not a folder"));
+}
+
+// A game run from a folder holding data/ has no file of the player's to
+// read or write: it stays the game it always was.
+void TestFolders::recordsAndSettingsBelongToAnInstalledGame()
+{
+    for (const GameFolders& folders : { GameFolders::ofThisRun(), GameFolders::workingFolder() }) {
+        QCOMPARE(folders.recordsFile(), QString());
+        QCOMPARE(folders.settingsFile(), QString());
+    }
+    const GameFolders installed = GameFolders::installed("/opt/share/honkarama", "/home/me/.local/share/honkarama",
+                                                         "/home/me/.config/honkarama");
+    QCOMPARE(installed.recordsFile(), QString("/home/me/.local/share/honkarama/records.json"));
+    QCOMPARE(installed.settingsFile(), QString("/home/me/.config/honkarama/settings.ini"));
+    QCOMPARE(GameFolders::installedForThisUser().settingsFile(),
+             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/honkarama/settings.ini");
 }
 
 QTEST_GUILESS_MAIN(TestFolders)

@@ -3,6 +3,9 @@
 // started from yet another folder, with songs of the player's own.
 
 #include "GameProcess.h"
+#include "Records.h"
+#include "ScreenText.h"
+#include "Screens.h"
 #include "Song.h"
 
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -106,8 +110,13 @@ private slots:
     void answersOnTheConsole_data();
     void answersOnTheConsole();
     void movedInstallPlaysFromAnotherFolder();
+    void keepsThePlayersRecordsOnThePlayersKeys();
 
 private:
+    // From the main menu, "Start Game" on the last song of the list, the
+    // key `key` struck all through the song, until the menu is back.
+    void playLastSong(GameProcess& game, const QString& window, const QString& key);
+
     QTemporaryDir root;
     QString prefix;
 };
@@ -230,6 +239,103 @@ void TestInstall::movedInstallPlaysFromAnotherFolder()
     QCOMPARE(after.name, before.name);
     QCOMPARE(after.notes.mid(1), before.notes.mid(1));
     QCOMPARE(after.notes.value(0), before.notes.value(0) == 1 ? 0 : 1);
+}
+
+void TestInstall::playLastSong(GameProcess& game, const QString& window, const QString& key)
+{
+    game.keys(window, { "Return" });
+    QVERIFY(Screens::waitForScreen(game, window, "song selection", Screens::showsSongSelection));
+    game.keys(window, { "Up", "Return" });
+    QVERIFY(Screens::waitForScreen(game, window, "game", Screens::showsGame));
+    // A stroke every 80 ms: every note's quarter of a beat to strike it
+    // sees at least one.
+    QStringList strokes;
+    for (int stroke = 0; stroke < 25; ++stroke)
+        strokes << key;
+    QElapsedTimer played;
+    played.start();
+    while (!Screens::showsMainMenu(Screens::screenshot(window)) && played.elapsed() < Screens::ScreenTimeoutMs)
+        game.keys(window, strokes);
+    QVERIFY(Screens::waitForScreen(game, window, "main menu after the song", Screens::showsMainMenu));
+}
+
+// The player's keys D F J K from the settings file, a song of the
+// player's own played twice to its end: first on the keys 1, which then
+// blow nothing, then on D. The records file holds the better play, and the
+// song selection shows it.
+void TestInstall::keepsThePlayersRecordsOnThePlayersKeys()
+{
+    QTemporaryDir workingFolder, home, config;
+    // Lone notes of lane 1 at four beats a second; the song is listed last,
+    // after every shipped song of any difficulty.
+    const QByteArray tune = "NAME Tiny Tune\nBPM 240\nDIFFICULTY INSANE\n0\n0\n1\n0\n1\n0\n1\n0\n1\n0\n";
+    const QString songFile = home.filePath("honkarama/songs/tiny-tune.song");
+    QVERIFY(QDir(home.path()).mkpath("honkarama/songs") && QDir(config.path()).mkpath("honkarama"));
+    QFile song(songFile), settings(config.filePath("honkarama/settings.ini"));
+    QVERIFY(song.open(QIODevice::WriteOnly) && song.write(tune) == tune.size());
+    QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write("key1=D\nkey2=F\nkey3=J\nkey4=K\n") > 0);
+    song.close();
+    settings.close();
+
+    GameProcess game(workingFolder.path());
+    game.setEnvironment("XDG_DATA_HOME", home.path());
+    game.setEnvironment("XDG_CONFIG_HOME", config.path());
+    QVERIFY(game.start(prefix + InstalledProgram));
+    const QString window = game.waitForWindow();
+    QVERIFY(!window.isEmpty());
+    QVERIFY(Screens::waitForScreen(game, window, "title screen", Screens::showsTitleScreen));
+    game.keys(window, { "space" });
+    QVERIFY(Screens::waitForScreen(game, window, "main menu", Screens::showsMainMenu));
+
+    playLastSong(game, window, "1");
+    const QString recordsFile = home.filePath("honkarama/records.json");
+    const QByteArray afterFirst = readFile(recordsFile);
+    playLastSong(game, window, "d");
+
+    // The song's record, highlighted in the list.
+    game.keys(window, { "Return" });
+    QVERIFY(Screens::waitForScreen(game, window, "song selection", Screens::showsSongSelection));
+    game.keys(window, { "Up" });
+    QTest::qWait(500);
+    const QImage selection = Screens::screenshot(window);
+    game.keys(window, { "Escape" });
+    QVERIFY(Screens::waitForScreen(game, window, "main menu", Screens::showsMainMenu));
+    game.keys(window, { "Up", "Return" });
+    QVERIFY(game.waitForFinished());
+    QCOMPARE(game.exitCode(), 0);
+
+    const QStringList console = game.console();
+    const QStringList ends = console.filter(QRegularExpression("^Score "));
+    QCOMPARE(console.filter(QRegularExpression("^(Setting|Records)")), QStringList());
+    QCOMPARE(ends.size(), 2);
+    QCOMPARE(ends.at(0), QString("Score 0, longest streak 0; best so far: score 0, longest streak 0"));
+    const QRegularExpressionMatch second =
+        QRegularExpression("^Score (\\d+), longest streak (\\d+); best so far: score \\1, longest streak \\2$").match(ends.at(1));
+    QVERIFY2(second.hasMatch(), qPrintable(ends.at(1)));
+    const int score = second.captured(1).toInt();
+    const int streak = second.captured(2).toInt();
+    QVERIFY2(score >= 100 && streak >= 1, qPrintable(ends.at(1)));
+
+    Song played;
+    QVERIFY(played.loadFile(songFile));
+    const QString record = QString("{\n"
+                                   "    \"records\": {\n"
+                                   "        \"%1\": {\n"
+                                   "            \"score\": %2,\n"
+                                   "            \"streak\": %3\n"
+                                   "        }\n"
+                                   "    },\n"
+                                   "    \"version\": 1\n"
+                                   "}\n");
+    QCOMPARE(afterFirst, record.arg(Records::keyOf(played)).arg(0).arg(0).toUtf8());
+    QCOMPARE(readFile(recordsFile), record.arg(Records::keyOf(played)).arg(score).arg(streak).toUtf8());
+
+    const ScreenText text(QFont("Sans", 30, 75, false));
+    const QString line = QString("Best: %1 points, streak %2").arg(score).arg(streak);
+    const QPoint origin(int(selection.width() / 2.0 - text.width(line) / 2.0), selection.height() - 20);
+    const QString saved = QDir::temp().filePath("honkarama-records-selection.png");
+    selection.save(saved);
+    QVERIFY2(text.shows(selection, line, origin), qPrintable(line + " not shown; the screen: " + saved));
 }
 
 HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestInstall)

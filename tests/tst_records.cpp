@@ -1,0 +1,385 @@
+// The player's records: the best score and the longest streak of every
+// song played to its end, kept in one file that a damaged copy never
+// replaces, and the line the song selection shows for the highlighted song.
+
+#include "BGSpinner.h"
+#include "GameReplay.h"
+#include "MainMenu.h"
+#include "Records.h"
+#include "ScreenText.h"
+#include "SongSelect.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+
+namespace {
+
+const QString RecordsFile = QStringLiteral("honkarama/records.json");
+
+// Lone notes of lane 1 in slots 2, 4 and 6 of eight, at 120 beats a minute.
+Song tune(const QString& fileName = QStringLiteral("songs/tune.song"))
+{
+    Song song = songOf({ 0, 0, 1, 0, 1, 0, 1, 0 });
+    song.fileName = fileName;
+    return song;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The pixels above `bottom`, outside `skipped`, in which two frames differ.
+int differencesAbove(const QImage& one, const QImage& other, int bottom, const QRect& skipped)
+{
+    int differences = 0;
+    for (int y = 0; y < bottom; ++y) {
+        for (int x = 0; x < one.width() && !skipped.contains(x, y); ++x)
+            differences += one.pixel(x, y) != other.pixel(x, y);
+    }
+    return differences;
+}
+
+QString bestOf(const Records& records, const Song& song)
+{
+    const std::optional<Records::Best> best = records.best(song);
+    return best ? QString("%1/%2").arg(best->score).arg(best->streak) : QString("none");
+}
+
+// The console lines of a game's end.
+QStringList endLines()
+{
+    return ConsoleRecorder::lines().filter(QRegularExpression("^Score "));
+}
+
+} // namespace
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void selectionShowsTheHighlightedSongsRecord();
+    void keepsTheBestOfEveryPlay();
+    void songsAreKnownByFileNameAndNotes_data();
+    void songsAreKnownByFileNameAndNotes();
+    void damagedFileIsLeftAlone_data();
+    void damagedFileIsLeftAlone();
+    void gameEntersOnlyASongPlayedToItsEnd();
+
+private:
+    // Plays `song` from the start through `script`, then to its end unless
+    // the script left it.
+    void playToEnd(Song* song, const QString& script);
+    Honkarama* window = nullptr;
+};
+
+void TestRecords::initTestCase()
+{
+    window = openGameWindow();
+    QVERIFY(window);
+}
+
+void TestRecords::cleanupTestCase()
+{
+    delete window;
+}
+
+void TestRecords::cleanup()
+{
+    Records::setForThisRun(Records());
+    Song::cache.clear();
+}
+
+void TestRecords::playToEnd(Song* song, const QString& script)
+{
+    // Ticks repaint nothing while the window is hidden, so replays run fast.
+    window->hide();
+    Replay replay(window, song);
+    replay.play(script);
+    replay.runTo(1e9);
+    QVERIFY(replay.alive.isNull());
+    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+}
+
+// The best score and the longest streak are each the best of any play;
+// the file, made with its folder at the first record, holds them.
+void TestRecords::keepsTheBestOfEveryPlay()
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(RecordsFile);
+    const Song song = tune();
+    const Song other = tune("songs/other.song");
+
+    Records records = Records::fromFile(path);
+    QCOMPARE(records.state(), Records::Kept);
+    QCOMPARE(bestOf(records, song), QString("none"));
+    QVERIFY(!QFile::exists(path));
+
+    const struct
+    {
+        int score;
+        int streak;
+        const char* best;
+    } plays[] = { { 500, 3, "500/3" }, { 400, 2, "500/3" }, { 600, 1, "600/3" }, { 0, 7, "600/7" }, { 600, 7, "600/7" } };
+    for (const auto& play : plays) {
+        const Records::Best best = records.enter(song, play.score, play.streak);
+        QCOMPARE(QString("%1/%2").arg(best.score).arg(best.streak), QString(play.best));
+        QCOMPARE(bestOf(records, song), QString(play.best));
+        QCOMPARE(bestOf(Records::fromFile(path), song), QString(play.best));
+    }
+    records.enter(other, 0, 0);
+    QCOMPARE(bestOf(Records::fromFile(path), other), QString("0/0"));
+    QCOMPARE(bestOf(Records::fromFile(path), song), QString("600/7"));
+
+    const QString key = Records::keyOf(song);
+    QVERIFY2(QRegularExpression("^tune\\.song [0-9a-f]{16}$").match(key).hasMatch(), qPrintable(key));
+    QCOMPARE(readFile(path), QString("{\n"
+                                     "    \"records\": {\n"
+                                     "        \"%1\": {\n"
+                                     "            \"score\": 0,\n"
+                                     "            \"streak\": 0\n"
+                                     "        },\n"
+                                     "        \"%2\": {\n"
+                                     "            \"score\": 600,\n"
+                                     "            \"streak\": 7\n"
+                                     "        }\n"
+                                     "    },\n"
+                                     "    \"version\": 1\n"
+                                     "}\n")
+                                 .arg(Records::keyOf(other), key)
+                                 .toUtf8());
+    // Written through a file beside it, renamed into place: nothing else
+    // is left in the folder.
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "records.json" });
+}
+
+void TestRecords::songsAreKnownByFileNameAndNotes_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("sameRecord");
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("the name") << "name" << true;
+    QTest::newRow("the folder: the player's copy of a shipped song") << "folder" << true;
+    QTest::newRow("the file name") << "file" << false;
+    QTest::newRow("the tempo") << "bpm" << false;
+    QTest::newRow("the difficulty") << "difficulty" << false;
+    QTest::newRow("a note") << "note" << false;
+    QTest::newRow("a rest at the end") << "rest" << false;
+}
+
+void TestRecords::songsAreKnownByFileNameAndNotes()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, sameRecord);
+    QTemporaryDir home;
+    Records records = Records::fromFile(home.filePath(RecordsFile));
+    const Song played = tune("/usr/share/honkarama/songs/tune.song");
+    records.enter(played, 700, 5);
+
+    Song edited = played;
+    if (change == "name")
+        edited.name = "Another Name";
+    else if (change == "folder")
+        edited.fileName = home.filePath("honkarama/songs/tune.song");
+    else if (change == "file")
+        edited.fileName = "/usr/share/honkarama/songs/tune-2.song";
+    else if (change == "bpm")
+        edited.bpm = 121;
+    else if (change == "difficulty")
+        edited.difficulty = 2;
+    else if (change == "note")
+        edited.notes[4] = 0;
+    else if (change == "rest")
+        edited.notes << 0;
+    QCOMPARE(bestOf(records, edited), QString(sameRecord ? "700/5" : "none"));
+    // An edited song's record starts afresh beside the old one.
+    records.enter(edited, 100, 1);
+    QCOMPARE(bestOf(records, played), QString("700/5"));
+    QCOMPARE(bestOf(records, edited), QString(sameRecord ? "700/5" : "100/1"));
+}
+
+void TestRecords::damagedFileIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray record = "\"tune.song 0123456789abcdef\"";
+    QTest::newRow("not JSON") << "file" << QByteArray("best scores: lots");
+    QTest::newRow("cut short") << "file" << QByteArray("{\n    \"records\": {\n        " + record + ": {\n");
+    QTest::newRow("empty") << "file" << QByteArray();
+    QTest::newRow("a list") << "file" << QByteArray("[]");
+    QTest::newRow("another version") << "file" << QByteArray("{\"records\": {}, \"version\": 2}");
+    QTest::newRow("no version") << "file" << QByteArray("{\"records\": {}}");
+    QTest::newRow("more than records and version")
+        << "file" << QByteArray("{\"records\": {}, \"version\": 1, \"player\": \"me\"}");
+    QTest::newRow("records not an object") << "file" << QByteArray("{\"records\": [], \"version\": 1}");
+    QTest::newRow("a negative score")
+        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": -1, \"streak\": 0}}, \"version\": 1}");
+    QTest::newRow("a streak that is not whole")
+        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": 1, \"streak\": 0.5}}, \"version\": 1}");
+    QTest::newRow("a score beyond any int")
+        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": 4294967296, \"streak\": 0}}, \"version\": 1}");
+    QTest::newRow("a score as text")
+        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": \"12\", \"streak\": 0}}, \"version\": 1}");
+    QTest::newRow("a record without its streak")
+        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": 12}}, \"version\": 1}");
+    QTest::newRow("a record with more")
+        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": 12, \"streak\": 0, \"date\": 1}}, \"version\": 1}");
+    QTest::newRow("a song without its hash")
+        << "file" << QByteArray("{\"records\": {\"tune.song\": {\"score\": 12, \"streak\": 0}}, \"version\": 1}");
+    QTest::newRow("a good file the player may not read")
+        << "unreadable" << QByteArray("{\"records\": {" + record + ": {\"score\": 1, \"streak\": 1}}, \"version\": 1}");
+    QTest::newRow("a folder in its place") << "folder" << QByteArray();
+}
+
+void TestRecords::damagedFileIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QTemporaryDir home;
+    const QString path = home.filePath(RecordsFile);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    if (kind == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else
+        QVERIFY(writeFile(path, content));
+    const bool unreadable = kind == "unreadable";
+    if (unreadable) {
+        QVERIFY(chmod(qPrintable(home.path()), 0755) == 0 && chmod(qPrintable(QFileInfo(path).path()), 0777) == 0);
+        QVERIFY(chmod(qPrintable(path), 0) == 0);
+    }
+    const QStringList before = QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+    ConsoleRecorder console;
+    if (unreadable) {
+        ActAsOrdinaryUser user;
+        QVERIFY(user.ok());
+        Records::setForThisRun(Records::fromFile(path));
+    } else {
+        Records::setForThisRun(Records::fromFile(path));
+    }
+    QCOMPARE(console.lines().size(), 1);
+    QVERIFY2(console.lines().at(0).startsWith(QString("Records file '%1' ").arg(path)), qPrintable(console.lines().at(0)));
+    QCOMPARE(Records::ofThisRun().state(), Records::Unreadable);
+    Song song = tune();
+    QCOMPARE(bestOf(Records::ofThisRun(), song), QString("none"));
+
+    // A song played to its end says so, and writes nothing.
+    playToEnd(&song, "@2.1 +1 -1");
+    QCOMPARE(endLines(), QStringList{ "Score 100, longest streak 1; no records are kept in this game" });
+    QCOMPARE(console.lines().size() - console.count("failed beat"), 2);
+    if (unreadable)
+        QVERIFY(chmod(qPrintable(path), 0644) == 0);
+    QCOMPARE(readFile(path), content);
+    QCOMPARE(QFileInfo(path).isDir(), kind == "folder");
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+// Quitting keeps nothing; a song played to its end is entered, and its
+// line gives the play's score and longest streak and the best so far.
+void TestRecords::gameEntersOnlyASongPlayedToItsEnd()
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(RecordsFile);
+    Records::setForThisRun(Records::fromFile(path));
+    Song song = tune();
+    ConsoleRecorder console;
+
+    window->hide();
+    {
+        Replay replay(window, &song);
+        replay.play("@2.1 +1 -1 @4.1 +1 -1 @7.5 +Esc +Y");
+        QVERIFY(replay.alive.isNull());
+    }
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(endLines().isEmpty());
+
+    // Two hits, then a miss that ends the streak: the longest stays.
+    playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1");
+    QCOMPARE(endLines().value(0), QString("Score 200, longest streak 2; best so far: score 200, longest streak 2"));
+    const QByteArray first = readFile(path);
+    QCOMPARE(bestOf(Records::fromFile(path), song), QString("200/2"));
+
+    // A worse play leaves the record as it was.
+    playToEnd(&song, "@6.1 +1 -1");
+    QCOMPARE(endLines().value(1), QString("Score 100, longest streak 1; best so far: score 200, longest streak 2"));
+    QCOMPARE(readFile(path), first);
+
+    // A better one replaces it.
+    playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1 @6.1 +1 -1");
+    QCOMPARE(endLines().value(2), QString("Score 300, longest streak 3; best so far: score 300, longest streak 3"));
+    QCOMPARE(bestOf(Records::fromFile(path), song), QString("300/3"));
+
+    // A game that keeps no records, as one run from a folder holding
+    // data/, writes no line.
+    Records::setForThisRun(Records());
+    playToEnd(&song, "@2.1 +1 -1");
+    QCOMPARE(endLines().size(), 3);
+}
+
+// The highlighted song's record along the bottom of the window, in the
+// screens' text style; the list itself stays exactly where it was.
+void TestRecords::selectionShowsTheHighlightedSongsRecord()
+{
+    QTemporaryDir home;
+    Song first = tune("songs/first.song");
+    first.name = "First";
+    Song second = tune("songs/second.song");
+    second.name = "Second";
+    Song::cache = { first, second, tune("songs/third.song"), tune("songs/fourth.song"), tune("songs/fifth.song") };
+    for (int i = 2; i < Song::cache.size(); ++i)
+        Song::cache[i].name = QString("Song %1").arg(i + 1);
+    Records records = Records::fromFile(home.filePath(RecordsFile));
+    records.enter(second, 4321, 17);
+
+    // The same screen without any records, and with them, on either song.
+    const auto frameOf = [&](int selected, const Records& kept) {
+        Records::setForThisRun(kept);
+        SongSelect* selection = new SongSelect(new Game, new BGSpinner);
+        window->setScene(selection);
+        for (int step = 0; step < selected; ++step)
+            pressKey(window, Qt::Key_Down);
+        return renderFrame(window);
+    };
+    const QImage firstWithout = frameOf(0, Records());
+    const QImage firstWith = frameOf(0, records);
+    const QImage secondWithout = frameOf(1, Records());
+    const QImage secondWith = frameOf(1, records);
+    window->setScene(new MainMenu(new BGSpinner));
+
+    const ScreenText text(FieldScene::textFont(30));
+    const QString line = "Best: 4321 points, streak 17";
+    const QSize size = firstWith.size();
+    const int barTop = size.height() - text.lineHeight() - 20;
+    const QPoint origin(int(size.width() / 2.0 - text.width(line) / 2.0), size.height() - 20);
+    QVERIFY(text.shows(secondWith, line, origin));
+    QVERIFY(!text.shows(secondWith, "Best: 4321 points, streak 11", origin));
+    QVERIFY(!text.shows(secondWithout, line, origin));
+
+    // Every pixel but those of the highlighted row, which sways with the
+    // clock, is as it was without records: all of them for a song without
+    // a record, all above the bar for a song with one.
+    const int listLine = ScreenText(QFont("Sans", 40, 75, false)).lineHeight();
+    const QRect swaying(0, size.height() / 2 - listLine, size.width(), 2 * listLine);
+    QCOMPARE(differencesAbove(firstWith, firstWithout, size.height(), swaying), 0);
+    QCOMPARE(differencesAbove(secondWith, secondWithout, barTop, swaying), 0);
+    QVERIFY(differencesAbove(secondWith, secondWithout, size.height(), swaying) > 0);
+}
+
+QTEST_MAIN(TestRecords)
+#include "tst_records.moc"

@@ -32,6 +32,11 @@ public:
         QDir(workingDirectory).mkpath("runtime");
         QFile::setPermissions(workingDirectory + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         environment.insert("XDG_RUNTIME_DIR", workingDirectory + "/runtime");
+        // The player's folders of the test's own: no records, settings or
+        // songs of the developer's reach the game, and the game writes none
+        // there. A test that wants them points these elsewhere.
+        environment.insert("XDG_DATA_HOME", workingDirectory + "/player-data");
+        environment.insert("XDG_CONFIG_HOME", workingDirectory + "/player-config");
         process.setProcessEnvironment(environment);
     }
     ~GameProcess()

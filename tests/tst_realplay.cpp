@@ -21,12 +21,14 @@
 namespace {
 
 const int BusyLoops = 2;
-// A key goes down in the middle of the time its note takes it and no beat
-// fails: from half a beat before the note's first beat to half a beat
-// after, or, where the two slots before the note are alike, from the beat
-// itself. Either way the key may come as late or as early as a loaded
-// machine makes it.
-const double PressWhereEarlyHalfOpen = 0.0;
+// A key goes down in the middle of the time its note takes it: from half
+// a beat before the note's first beat to half a beat after, or, where the
+// two slots before the note are alike, from the beat itself. A press less
+// than a millisecond after the beat aims at the slot after the note, so
+// where the half beat before is open the key goes down a quarter of a beat
+// before the beat. Either way the key may come as late or as early as a
+// loaded machine makes it.
+const double PressWhereEarlyHalfOpen = -0.25;
 const double PressWhereEarlyHalfClosed = 0.25;
 // And it comes up inside the note's last slot, where letting go costs
 // nothing.

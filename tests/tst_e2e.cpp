@@ -2,6 +2,7 @@
 // through the X server, the screens read back from it, the console and the
 // saved song checked afterwards.
 
+#include "FileContent.h"
 #include "GameProcess.h"
 #include "Screens.h"
 
@@ -46,12 +47,6 @@ double beatMs()
 double slotMs(double slot)
 {
     return (slot + LeadInBeats) * beatMs();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

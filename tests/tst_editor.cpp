@@ -1,6 +1,7 @@
 // The song editor: its keys, its play-back, its saving, and the way its
 // edits reach the game.
 
+#include "FileContent.h"
 #include "Game.h"
 #include "MainMenu.h"
 #include "Song.h"
@@ -41,12 +42,6 @@ void recordHalt(int channel)
 {
     if (SDL_ThreadID() == mainThread())
         haltedChannels() << channel;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // installed game's own folder together with the player's songs; and where
 // an edited song is saved.
 
+#include "FileContent.h"
 #include "GameFolders.h"
 #include "Song.h"
 #include "TestSupport.h"
@@ -17,18 +18,6 @@
 namespace {
 
 const QByteArray ShippedSong = "NAME Shipped\nBPM 100\nDIFFICULTY EASY\n0\n1\n0\n";
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The song files of a folder in the order its listing gives them.
 QStringList listing(const QString& folder)

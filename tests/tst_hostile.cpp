@@ -6,6 +6,7 @@
 // ends can always be quit.
 
 #include "BGSpinner.h"
+#include "FileContent.h"
 #include "GameReplay.h"
 #include "MainMenu.h"
 #include "SongEditor.h"
@@ -42,12 +43,6 @@ QByteArray longName()
 {
     const QByteArray piece = "Honk ";
     return piece.repeated(10000 / piece.size());
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // The record the game would hold after reading the file at start-up.

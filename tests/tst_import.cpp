@@ -3,6 +3,7 @@
 // kind of bad input ends in one line on standard error, leaving any output
 // file as it was.
 
+#include "FileContent.h"
 #include "ImportRequest.h"
 #include "MidiFixture.h"
 #include "MidiReader.h"
@@ -186,18 +187,6 @@ Run runImporter(const QStringList& arguments)
         return Run{ -1, QString(), QStringLiteral("did not finish") };
     return Run{ importer.exitCode(), QString::fromLocal8Bit(importer.readAllStandardOutput()),
                 QString::fromLocal8Bit(importer.readAllStandardError()) };
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // test's own, the install moved somewhere else, and the installed program
 // started from yet another folder, with songs of the player's own.
 
+#include "FileContent.h"
 #include "GameProcess.h"
 #include "Records.h"
 #include "ScreenText.h"
@@ -49,12 +50,6 @@ bool showsTitleScreen(const QString& window)
         for (int x = area.left(); x <= area.right(); ++x)
             red += isTextRed(shot.pixel(x, y));
     return red > EnoughTextPixels;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every file below `root`, relative to it, sorted.

@@ -5,6 +5,7 @@
 // down, and the score must be what the rules give for the keys' timing.
 
 #include "BusyMachine.h"
+#include "FileContent.h"
 #include "Game.h"
 #include "GameProcess.h"
 #include "ScreenText.h"
@@ -150,12 +151,6 @@ QList<int> heldNotes(const QList<int>& notes, int length)
         song << 0;
     }
     return song << 0 << 0 << 0;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

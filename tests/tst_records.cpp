@@ -3,6 +3,7 @@
 // replaces, and the line the song selection shows for the highlighted song.
 
 #include "BGSpinner.h"
+#include "FileContent.h"
 #include "GameReplay.h"
 #include "MainMenu.h"
 #include "Records.h"
@@ -27,18 +28,6 @@ Song tune(const QString& fileName = QStringLiteral("songs/tune.song"))
     Song song = songOf({ 0, 0, 1, 0, 1, 0, 1, 0 });
     song.fileName = fileName;
     return song;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // The pixels above `bottom`, outside `skipped`, in which two frames differ.

@@ -3,6 +3,7 @@
 // byte for byte what it was, nothing is left beside it, and once there is
 // room again the same song saves.
 
+#include "FileContent.h"
 #include "SongEditor.h"
 #include "Song.h"
 #include "TestSupport.h"
@@ -60,18 +61,6 @@ bool fillDisk(const QString& path, qint64 room)
     }
     filler.close();
     return room == 0 || filler.resize(filler.size() - room);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The song file: reading every kind of line, the messages for bad files,
 // and writing a song so that it reads back the same and never gets lost.
 
+#include "FileContent.h"
 #include "Song.h"
 #include "TestSupport.h"
 
@@ -20,12 +21,6 @@ QString writeFile(const QTemporaryDir& dir, const QByteArray& content, const QSt
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         qFatal("cannot write the fixture");
     return path;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 Song demoSong(const QString& fileName)

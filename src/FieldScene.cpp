@@ -169,8 +169,18 @@ double FieldScene::beatsSinceLastTick()
 {
     // The time since the last tick is taken in one step, so no millisecond
     // falls between reading the clock and starting it again.
-    const double elapsedMs = double(playTime->restart());
-    return elapsedMs / MsPerMinute * song->bpm;
+    return beatsIn(double(playTime->restart()));
+}
+
+double FieldScene::beatsIn(double ms) const
+{
+    return ms / MsPerMinute * song->bpm;
+}
+
+int FieldScene::playKeyNote(int key) const
+{
+    const int note = settings.noteOfKey(key);
+    return note == 1 || note <= song->difficulty ? note : 0;
 }
 
 void FieldScene::singleShot(int ms, const char* member)

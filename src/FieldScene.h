@@ -2,6 +2,7 @@
 #define FIELDSCENE_H
 
 #include "SceneBase.h"
+#include "Settings.h"
 #include "Stopwatch.h"
 
 #include <QFont>
@@ -53,6 +54,8 @@ public:
 
     // The time between two ticks, and the timer of flashes and messages.
     std::unique_ptr<Stopwatch> playTime;
+    // The player's keys and input offset, those of the run by default.
+    Settings settings = Settings::ofThisRun();
     double position = 0.0;
     Song* song = nullptr;
     int activeNote = 0;
@@ -67,6 +70,11 @@ public slots:
 protected:
     // The beats the song moved on since the last tick, at its tempo.
     double beatsSinceLastTick();
+    // The beats `ms` milliseconds make at the song's tempo.
+    double beatsIn(double ms) const;
+    // The note a play key blows where the song has that note's lane (note
+    // 1 always), 0 for any other key.
+    int playKeyNote(int key) const;
     // Calls the slot `member` of this scene once, `ms` milliseconds of the
     // scene's clock from now.
     void singleShot(int ms, const char* member);

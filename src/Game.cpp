@@ -24,6 +24,8 @@ const char* const QuitPromptText = "Really Quit? (y)";
 const QColor VeilColour(0, 0, 0, 200);
 const int StatusMargin = 10;
 const int FlashBaseline = 100;
+const int StatusPointSize = 30;
+const int FlashPointSize = 60;
 
 double fraction(double value)
 {
@@ -46,10 +48,6 @@ int addPoints(int score, double points)
         return std::numeric_limits<int>::min();
     return int(total);
 }
-
-const double MsPerMinute = 60000.0;
-const int StatusPointSize = 30;
-const int FlashPointSize = 60;
 
 } // namespace
 
@@ -107,7 +105,7 @@ int Game::nextSlotNote(double at) const
 // than the offset (above 1800 beats a minute for 300 ms).
 double Game::inputOffsetBeats() const
 {
-    return settings.inputOffsetMs() / MsPerMinute * song->bpm;
+    return beatsIn(settings.inputOffsetMs());
 }
 
 double Game::judgedPosition() const
@@ -193,13 +191,6 @@ void Game::stopHilight()
 {
     factorRaised = false;
     missed = false;
-}
-
-// The note of a play key, where the song has its lane; note 1 always.
-int Game::playKeyNote(int key) const
-{
-    const int note = settings.noteOfKey(key);
-    return note == 1 || note <= song->difficulty ? note : 0;
 }
 
 void Game::keyPressEvent(QKeyEvent* event)

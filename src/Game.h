@@ -3,7 +3,6 @@
 
 #include "BGSpinner.h"
 #include "FieldScene.h"
-#include "Settings.h"
 #include "Vuvuzela.h"
 
 #include <QTimer>
@@ -44,8 +43,6 @@ public:
     Vuvuzela vuvuzela;
     // The longest run of hits in this game.
     int longestStreak = 0;
-    // The player's keys and input offset, those of the run by default.
-    Settings settings = Settings::ofThisRun();
 
 public slots:
     void keyPressEvent(QKeyEvent* event) override;
@@ -60,7 +57,6 @@ private:
     int noteCount() const;
     int previousSlotNote(double at) const;
     int nextSlotNote(double at) const;
-    int playKeyNote(int key) const;
     double inputOffsetBeats() const;
     void judgeHalfBeat(double judged);
     void addHoldingPoints(double judged, double judgedBefore);

@@ -14,12 +14,10 @@ bool isTransparent(const QRgb* pixels, int count)
     return any == 0;
 }
 
+// A whole tile's row: one OR of a fixed length.
 bool isTransparentTileRow(const QRgb* pixels)
 {
-    QRgb any = 0;
-    for (int x = 0; x < OverlayUpload::TileSize; ++x)
-        any |= pixels[x];
-    return any == 0;
+    return isTransparent(pixels, OverlayUpload::TileSize);
 }
 
 } // namespace
@@ -61,7 +59,6 @@ QVector<QRect> OverlayUpload::paintedRuns(const QImage& overlay)
                 const int left = tile * TileSize;
                 if (painted[tile])
                     continue;
-                // A whole tile's row is one fixed-length OR.
                 painted[tile] = left + TileSize <= width ? !isTransparentTileRow(row + left)
                                                          : !isTransparent(row + left, width - left);
             }

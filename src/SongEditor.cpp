@@ -92,10 +92,8 @@ void SongEditor::keyPressEvent(QKeyEvent* event)
         break;
     }
 
-    // The play keys set notes, where the song has their lanes; note 1
-    // always.
-    const int note = settings.noteOfKey(event->key());
-    if (note == 1 || (note > 1 && note <= song->difficulty))
+    const int note = playKeyNote(event->key());
+    if (note > 0)
         noteSwitch(note);
 }
 

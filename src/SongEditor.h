@@ -3,7 +3,6 @@
 
 #include "BGSpinner.h"
 #include "FieldScene.h"
-#include "Settings.h"
 #include "Vuvuzela.h"
 
 #include <QString>
@@ -34,8 +33,6 @@ public:
     bool playing = false;
     double lastPosition = 0.0;
     Vuvuzela vuvuzela;
-    // The player's keys, those of the run by default.
-    Settings settings = Settings::ofThisRun();
 
 public slots:
     void keyPressEvent(QKeyEvent* event) override;

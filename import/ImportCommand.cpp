@@ -2,7 +2,6 @@
 
 #include "MidiReader.h"
 #include "SongArranger.h"
-#include "SongText.h"
 #include "TrackListing.h"
 
 #include <QCommandLineParser>
@@ -108,7 +107,7 @@ int ImportCommand::run(const QStringList& arguments)
     if (!arranger.arrange(reader.file(), request))
         return failure(QStringLiteral("%1: %2").arg(path, arranger.error()));
     if (!parser.isSet(output)) {
-        SongText::write(out, arranger.song());
+        arranger.song().writeTo(out);
         return 0;
     }
     return writeSong(arranger.song(), parser.value(output)) ? 0 : Failed;
@@ -124,7 +123,7 @@ bool ImportCommand::writeSong(const Song& song, const QString& outputPath)
         return false;
     }
     QTextStream stream(&file);
-    SongText::write(stream, song);
+    song.writeTo(stream);
     if (stream.status() != QTextStream::Ok || !file.commit()) {
         failure(QStringLiteral("%1: cannot write it (%2)").arg(outputPath, file.errorString()));
         return false;

@@ -107,12 +107,7 @@ bool Song::saveFile()
     }
 
     QTextStream out(&file);
-    out << "NAME " << name << '\n';
-    out << "BPM " << bpm << '\n';
-    out << "DIFFICULTY " << difficultyToText(difficulty) << '\n';
-    for (int note : qAsConst(notes))
-        out << note << '\n';
-    out.flush();
+    writeTo(out);
 
     if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError || !file.commit()) {
         qErrnoWarning("Failed to write file '%s'", qPrintable(fileName));
@@ -120,6 +115,16 @@ bool Song::saveFile()
         return false;
     }
     return true;
+}
+
+void Song::writeTo(QTextStream& out) const
+{
+    out << "NAME " << name << '\n';
+    out << "BPM " << bpm << '\n';
+    out << "DIFFICULTY " << difficultyToText(difficulty) << '\n';
+    for (int note : notes)
+        out << note << '\n';
+    out.flush();
 }
 
 bool Song::saveEdited(const GameFolders& folders)

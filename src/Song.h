@@ -5,6 +5,7 @@
 #include <QString>
 
 class GameFolders;
+class QTextStream;
 
 // One playable piece: a name, a tempo, a difficulty and one note per beat.
 // A plain value record; the library of all songs is the static `cache`.
@@ -24,6 +25,9 @@ public:
     // the player's own copy, which is the song's file from then on. The
     // installed file is never written.
     bool saveEdited(const GameFolders& folders);
+    // Writes this record in the song file format to any stream: a file,
+    // standard output, a string.
+    void writeTo(QTextStream& out) const;
 
     // Read every "*.song" file of the game's song folders into `cache`,
     // ordered by ascending difficulty.

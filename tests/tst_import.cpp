@@ -10,13 +10,13 @@
 #include "Song.h"
 #include "SongArranger.h"
 #include "SongChecks.h"
-#include "SongText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 namespace {
@@ -131,7 +131,7 @@ QString songText(const Song& song)
 {
     QString text;
     QTextStream out(&text);
-    SongText::write(out, song);
+    song.writeTo(out);
     return text;
 }
 

@@ -121,7 +121,8 @@ void TestEndToEnd::playsASongThenEditsAndSavesIt()
     QVERIFY(waitForScreen("main menu after the game", showsMainMenu));
     game->keys(window, { "Down", "Return" });
     QVERIFY(waitForScreen("song selection for the editor", showsSongSelection));
-    game->keys(window, { "Return" });
+    // The song comes after "New song".
+    game->keys(window, { "Down", "Return" });
     QVERIFY(waitForScreen("editor", showsEditor));
     // Slot 0 gets note 1, and the song is saved.
     game->keys(window, { "1", "s" });

@@ -190,13 +190,13 @@ void TestInstall::movedInstallPlaysFromAnotherFolder()
     QVERIFY(!window.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(showsTitleScreen(window), ScreenTimeoutMs);
 
-    // Any key, then "Song Editor", the first song, note 1 on beat 0, save;
-    // back to the menu and "Exit".
+    // Any key, then "Song Editor", the first song after "New song", note 1
+    // on beat 0, save; back to the menu and "Exit".
     game.keys(window, { "space" });
     QTest::qWait(500);
     game.keys(window, { "Down", "Return" });
     QTest::qWait(500);
-    game.keys(window, { "Return" });
+    game.keys(window, { "Down", "Return" });
     QTest::qWait(500);
     game.keys(window, { "1", "s", "Escape" });
     QTest::qWait(500);

@@ -381,7 +381,7 @@ void SongEditor::paint(QSize size)
     QPainter painter(&host->overlay);
     painter.setRenderHint(QPainter::Antialiasing);
     paintLabels(painter, size);
-    paintHelp(painter, size);
+    paintHelp(painter, size, helpLines());
     if (form)
         form->paint(painter, size);
     if (prompt != NoPrompt)
@@ -417,9 +417,8 @@ void SongEditor::paintLabels(QPainter& painter, QSize size)
     }
 }
 
-void SongEditor::paintHelp(QPainter& painter, QSize size)
+void SongEditor::paintHelp(QPainter& painter, QSize size, const QStringList& lines)
 {
-    const QStringList lines = helpLines();
     if (lines.isEmpty())
         return;
     painter.setFont(QFont("Sans", HelpPointSize));

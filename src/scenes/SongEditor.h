@@ -39,6 +39,8 @@ public:
     // The lines along the bottom that name the keys working now; none
     // while the editor asks.
     QStringList helpLines() const;
+    // Paints such lines in their bar along the bottom of a frame.
+    static void paintHelp(QPainter& painter, QSize size, const QStringList& lines);
 
     QTimer timer;
     BGSpinner spinner;
@@ -80,7 +82,6 @@ private:
     void playBackTick();
     void enterSlot();
     void paintLabels(QPainter& painter, QSize size);
-    void paintHelp(QPainter& painter, QSize size);
     void paintPrompt(QPainter& painter, QSize size);
     void paintLabel(QPainter& painter, const QString& text, const QPointF& baseline, const QPointF& shadowOffset);
 };

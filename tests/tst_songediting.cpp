@@ -82,6 +82,7 @@ private slots:
     void droppingChangesLeavesTheSongAsItsFileHolds();
     void formKeys_data();
     void formKeys();
+    void typingNeverCutsALongName();
 
 private:
     QTemporaryDir dir;
@@ -463,6 +464,25 @@ void TestSongEditing::formKeys()
     QCOMPARE(form.message, QString(refused ? "A song needs a name" : ""));
     // The form changes no song by itself.
     QCOMPARE(song.name, QString("Tune"));
+}
+
+// A file may hold a longer name than the form lets a player type: a key
+// never cuts it short, and Backspace takes it down to where typing works.
+void TestSongEditing::typingNeverCutsALongName()
+{
+    Song song = songOf({ 0 });
+    song.name = QString(62, 'n');
+    SongDetailsForm form(song);
+    QKeyEvent typed = keyEvent(Qt::Key_X, "x");
+    QKeyEvent erase = keyEvent(Qt::Key_Backspace);
+    form.keyPress(&typed);
+    QCOMPARE(form.name, song.name);
+    for (int times = 0; times < 3; ++times)
+        form.keyPress(&erase);
+    form.keyPress(&typed);
+    QCOMPARE(form.name, QString(59, 'n') + "x");
+    form.keyPress(&typed);
+    QCOMPARE(form.name.size(), 60);
 }
 
 QTEST_GUILESS_MAIN(TestSongEditing)

@@ -118,10 +118,10 @@ void SongDetailsForm::change(int step, int difficultyStep)
 void SongDetailsForm::type(const QString& text)
 {
     // Letters, digits, spaces and signs; never a line break or a control.
-    if (!isTypedText(text))
-        return;
-    const QVector<uint> typed = name.toUcs4() + text.toUcs4();
-    name = QString::fromUcs4(typed.constData(), std::min(typed.size(), LongestName));
+    // A name at its longest takes no more, and one read longer from a file
+    // is never cut short by a key.
+    if (isTypedText(text) && name.toUcs4().size() + text.toUcs4().size() <= LongestName)
+        name += text;
 }
 
 void SongDetailsForm::eraseLastCharacter()

@@ -21,7 +21,7 @@ const char* const NoAudioText = "Failed to initialize SDL audio output, please s
 const char* const NoResourcesText = "Initialization failed, please see console output for details";
 const char* const Description = "A rhythm game: blow the vuvuzela with the keys 1 to 4 as its notes reach you.\n"
                                 "It also reads your own songs in %1,\n"
-                                "where it saves your copy of a song of the game you edit.\n"
+                                "where it saves your copy of any song of the game that you edit.\n"
                                 "It keeps your best scores in %2\n"
                                 "and reads your keys and timing from %3.";
 

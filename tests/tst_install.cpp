@@ -7,7 +7,6 @@
 #include "FileContent.h"
 #include "GameProcess.h"
 #include "Records.h"
-#include "ScreenText.h"
 #include "Screens.h"
 #include "Song.h"
 
@@ -371,12 +370,9 @@ void TestInstall::keepsThePlayersRecordsOnThePlayersKeys()
     QCOMPARE(afterFirst, record.arg(Records::keyOf(played)).arg(0).arg(0).toUtf8());
     QCOMPARE(readFile(recordsFile), record.arg(Records::keyOf(played)).arg(score).arg(streak).toUtf8());
 
-    const ScreenText text(QFont("Sans", 30, 75, false));
-    const QString line = QString("Best: %1 points, streak %2").arg(score).arg(streak);
-    const QPoint origin(int(selection.width() / 2.0 - text.width(line) / 2.0), selection.height() - 20);
     const QString saved = QDir::temp().filePath("honkarama-records-selection.png");
     selection.save(saved);
-    QVERIFY2(text.shows(selection, line, origin), qPrintable(line + " not shown; the screen: " + saved));
+    QVERIFY2(Screens::showsRecord(selection, score, streak), qPrintable(ends.at(1) + " not shown; the screen: " + saved));
 }
 
 HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestInstall)

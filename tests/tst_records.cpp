@@ -126,6 +126,7 @@ private slots:
     void damagedFileIsLeftAlone_data();
     void damagedFileIsLeftAlone();
     void gameEntersOnlyASongPlayedToItsEnd();
+    void folderThePlayerCannotWriteEntersNothing();
 
 private:
     // Plays `song` from the start through `script`, then to its end unless
@@ -487,6 +488,36 @@ void TestRecords::gameEntersOnlyASongPlayedToItsEnd()
     Records::setForThisRun(Records());
     playToEnd(&song, "@2.1 +1 -1");
     QCOMPARE(endLines().size(), 3);
+}
+
+// Where the game cannot even lock the file, the play is not entered and
+// the console says so; the records stay kept for a later play.
+void TestRecords::folderThePlayerCannotWriteEntersNothing()
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(RecordsFile);
+    Song song = tune();
+    QVERIFY(Records::fromFile(path).enter(song, 50, 1));
+    const QByteArray content = readFile(path);
+    const QString folder = QFileInfo(path).path();
+    QVERIFY(chmod(qPrintable(home.path()), 0755) == 0 && chmod(qPrintable(folder), 0555) == 0);
+
+    ConsoleRecorder console;
+    {
+        ActAsOrdinaryUser user;
+        QVERIFY(user.ok());
+        Records::setForThisRun(Records::fromFile(path));
+        playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1");
+    }
+    QVERIFY(chmod(qPrintable(folder), 0755) == 0);
+    QStringList lines = console.lines();
+    lines.removeAll("failed beat");
+    QCOMPARE(lines, (QStringList{ "Records file '" + path + "' cannot be locked (permission denied); this result is not entered",
+                                  "Score 200, longest streak 2; not entered in the records" }));
+    QCOMPARE(Records::ofThisRun().state(), Records::Kept);
+    QCOMPARE(bestOf(Records::ofThisRun(), song), QString("50/1"));
+    QCOMPARE(readFile(path), content);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{ "records.json" });
 }
 
 // The highlighted song's record along the bottom of the window, in the

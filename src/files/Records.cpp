@@ -133,16 +133,16 @@ bool Records::read(QString* why)
         return false;
     }
     const QJsonObject songs = top.value(RecordsName).toObject();
-    QHash<QString, Best> read;
+    QHash<QString, Best> found;
     for (auto song = songs.constBegin(); song != songs.constEnd(); ++song) {
         Best best;
         if (!isKey(song.key()) || !readBest(song.value(), &best)) {
             *why = QStringLiteral("is damaged (the record \"%1\")").arg(song.key());
             return false;
         }
-        read.insert(song.key(), best);
+        found.insert(song.key(), best);
     }
-    entries = read;
+    entries = found;
     return true;
 }
 

@@ -72,6 +72,34 @@ int singleKey(const QString& value)
     return key;
 }
 
+// The settings of the file, name and value, in the order of its lines. A
+// line that is neither a comment, a section nor a setting gives one console
+// line.
+QList<QPair<QString, QString>> entriesOf(QTextStream& in)
+{
+    QList<QPair<QString, QString>> entries;
+    QString section;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            if (section == QLatin1String(TopSection))
+                section.clear();
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            qWarning("Setting %s is not a name, \"=\" and a value; ignored", qPrintable(line));
+            continue;
+        }
+        const QString name = line.left(equals).trimmed();
+        entries << qMakePair(section.isEmpty() ? name : section + QLatin1Char('/') + name, line.mid(equals + 1).trimmed());
+    }
+    return entries;
+}
+
 Settings& current()
 {
     static Settings settings;
@@ -97,27 +125,7 @@ Settings Settings::fromFile(const QString& path)
     }
     QTextStream in(&file);
     in.setCodec("UTF-8");
-    QList<Entry> entries;
-    QString section;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
-            continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2).trimmed();
-            if (section == QLatin1String(TopSection))
-                section.clear();
-            continue;
-        }
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0) {
-            qWarning("Setting %s is not a name, \"=\" and a value; ignored", qPrintable(line));
-            continue;
-        }
-        const QString name = line.left(equals).trimmed();
-        entries << Entry(section.isEmpty() ? name : section + QLatin1Char('/') + name, line.mid(equals + 1).trimmed());
-    }
-    return fromEntries(entries);
+    return fromEntries(entriesOf(in));
 }
 
 Settings Settings::fromValues(const QVariantMap& values)

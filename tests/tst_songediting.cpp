@@ -331,7 +331,7 @@ void TestSongEditing::savingMarksTheStateAndKeepsTheHistory()
     double cursor = 1.0;
     SongEditing editing(&song, &cursor);
     act(editing, "note 1");
-    QVERIFY(editing.save(GameFolders::workingFolder()));
+    QVERIFY(editing.save(GameFolders::workingFolder(dir.filePath("player"), dir.filePath("config"))));
     QVERIFY(!editing.hasUnsavedChanges());
     QCOMPARE(readFile(song.fileName), QByteArray("NAME Test Song\nBPM 120\nDIFFICULTY EASY\n0\n1\n"));
 
@@ -371,7 +371,7 @@ void TestSongEditing::droppingChangesLeavesTheSongAsItsFileHolds()
     const int place = Song::indexInLibrary(song);
     double cursor = 1.0;
     SongEditing editing(song, &cursor);
-    const GameFolders folders = GameFolders::installed(dir.filePath("share"), dir.filePath("player"));
+    const GameFolders folders = GameFolders::installed(dir.filePath("share"), dir.filePath("player"), dir.filePath("config"));
     if (saveFirst)
         QVERIFY(editing.save(folders));
     const Song saved = *song;

@@ -24,8 +24,9 @@ public:
     // Save the song the player edited where it belongs among `folders`:
     // back to its file, or, for a song that came with an installed game, to
     // the player's own copy, which is the song's file from then on. The
-    // installed file is never written. A new song, which has no file yet,
-    // gets one in the player's songs folder, named after the song.
+    // installed file is never written: where the player's songs folder is
+    // the installed one, such a song is not saved. A new song, which has no
+    // file yet, gets one in the player's songs folder, named after the song.
     bool saveEdited(const GameFolders& folders);
     // Reads the song's file again into this record: what the game would
     // play of it next time. False, with the record unchanged, when the

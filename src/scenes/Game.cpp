@@ -157,12 +157,13 @@ void Game::enterRecords()
     if (records.state() == Records::NotKept)
         return;
     QString line = QStringLiteral("Score %1, longest streak %2").arg(score).arg(longestStreak);
-    if (records.state() == Records::Kept) {
-        const Records::Best best = records.enter(*song, score, longestStreak);
-        line += QStringLiteral("; best so far: score %1, longest streak %2").arg(best.score).arg(best.streak);
-    } else {
+    const std::optional<Records::Best> best = records.enter(*song, score, longestStreak);
+    if (best)
+        line += QStringLiteral("; best so far: score %1, longest streak %2").arg(best->score).arg(best->streak);
+    else if (records.state() == Records::Unreadable)
         line += QStringLiteral("; no records are kept in this game");
-    }
+    else
+        line += QStringLiteral("; not entered in the records");
     qDebug().noquote() << line;
 }
 

@@ -3,6 +3,7 @@
 
 #include "FileContent.h"
 #include "Game.h"
+#include "GameFolders.h"
 #include "MainMenu.h"
 #include "Song.h"
 #include "SongEditor.h"
@@ -87,6 +88,8 @@ private slots:
     void leavingWithUnsavedChanges_data();
     void leavingWithUnsavedChanges();
     void closingTheWindowAsksTheSame();
+    void newSongLeftWithYOrN_data();
+    void newSongLeftWithYOrN();
     void theGamePlaysWhatTheFileHolds_data();
     void theGamePlaysWhatTheFileHolds();
 
@@ -672,6 +675,48 @@ void TestEditor::closingTheWindowAsksTheSame()
 
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    Song::cache.clear();
+}
+
+void TestEditor::newSongLeftWithYOrN_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("Y saves it") << "Y" << true;
+    QTest::newRow("N drops it") << "N" << false;
+}
+
+// "New song" from the editor's list, a note, Escape and the answer: Y
+// writes its file into the player's songs folder, N leaves neither file
+// nor song.
+void TestEditor::newSongLeftWithYOrN()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, kept);
+    QTemporaryDir player;
+    const QByteArray playerDataBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", player.path().toUtf8());
+    const QString songsFolder = GameFolders::ofThisRun().playerSongsFolder();
+    Song::cache = { songOf({ 0 }, 2) };
+
+    window->setScene(new MainMenu(new BGSpinner));
+    pressKeys(window, "Down, Return, Return");
+    SongEditor* editor = qobject_cast<SongEditor*>(window->currentScene);
+    QVERIFY(editor);
+    QCOMPARE(Song::cache.size(), 2);
+    pressKeys(editor, "Up, 1, Escape, " + answer);
+    qputenv("XDG_DATA_HOME", playerDataBefore);
+
+    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+    QCOMPARE(Song::cache.size(), kept ? 2 : 1);
+    QCOMPARE(Song::cache.at(kept ? 1 : 0).difficulty, 2);
+    const QString file = QDir(songsFolder).filePath("new-song.song");
+    QCOMPARE(QFile::exists(file), kept);
+    if (kept) {
+        QCOMPARE(Song::cache.at(0).fileName, file);
+        QCOMPARE(readFile(file), QByteArray("NAME New song\nBPM 120\nDIFFICULTY EASY\n0\n1\n0\n0\n1\n0\n0\n0\n"
+                                            "0\n0\n0\n0\n0\n0\n0\n0\n"));
+    }
     Song::cache.clear();
 }
 

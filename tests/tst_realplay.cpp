@@ -8,6 +8,7 @@
 #include "FileContent.h"
 #include "Game.h"
 #include "GameProcess.h"
+#include "PlayerStrokes.h"
 #include "ScreenText.h"
 #include "Screens.h"
 #include "Song.h"
@@ -19,21 +20,11 @@
 #include <QtTest>
 #include <cmath>
 
+using namespace PlayerStrokes;
+
 namespace {
 
 const int BusyLoops = 2;
-// A key goes down in the middle of the time its note takes it: from half
-// a beat before the note's first beat to half a beat after, or, where the
-// two slots before the note are alike, from the beat itself. A press less
-// than a millisecond after the beat aims at the slot after the note, so
-// where the half beat before is open the key goes down a quarter of a beat
-// before the beat. Either way the key may come as late or as early as a
-// loaded machine makes it.
-const double PressWhereEarlyHalfOpen = -0.25;
-const double PressWhereEarlyHalfClosed = 0.25;
-// And it comes up inside the note's last slot, where letting go costs
-// nothing.
-const double ReleaseInLastSlot = 0.6;
 // How far a key's effect may move from its time in the schedule: the X
 // server, a loaded machine and the game's 20 ms tick all stand between
 // the two.
@@ -48,58 +39,6 @@ const double ReadStatusAfterEnd = 2.0;
 const int StatusMargin = 10;
 const QString SongFileName = QStringLiteral("song.song");
 const QString SaintsFile = QStringLiteral("songs/when-the-saints-go-marching-in.song");
-
-// A note as the player strikes it: the slots it lasts, its key, and when
-// (in beats of the song) its key goes down and comes up again.
-struct Stroke
-{
-    int firstSlot;
-    int lastSlot;
-    int note;
-    double downAt;
-    double upAt;
-};
-
-// Every note of the song, struck around its first beat and let go in its
-// last slot, or `holdPastEnd` beats past its end where that is given.
-QList<Stroke> strokesFor(const QList<int>& notes, double holdPastEnd)
-{
-    QList<Stroke> strokes;
-    for (const SongChecks::PlayedNote& played : SongChecks::playedNotes(notes)) {
-        const int first = played.firstSlot;
-        const bool earlyHalfOpen = first >= 2 && notes.at(first - 1) != notes.at(first - 2);
-        const double down = first + (earlyHalfOpen ? PressWhereEarlyHalfOpen : PressWhereEarlyHalfClosed);
-        const double up = holdPastEnd > 0 ? played.lastSlot + 1 + holdPastEnd : played.lastSlot + ReleaseInLastSlot;
-        strokes << Stroke{ first, played.lastSlot, played.note, down, up };
-    }
-    return strokes;
-}
-
-double beatMs(const Song& song)
-{
-    return 60000.0 / song.bpm;
-}
-
-// Milliseconds from the key that starts the game until the song stands at
-// `beat`.
-double msAtBeat(const Song& song, double beat)
-{
-    return (beat + Game::LeadInBeats) * beatMs(song);
-}
-
-// Return starts the game from the song selection; the notes' keys follow.
-QList<XKeyboard::Stroke> keySchedule(const Song& song, const QList<Stroke>& strokes)
-{
-    QList<XKeyboard::Stroke> schedule{ { 0.0, "Return", true }, { 0.0, "Return", false } };
-    for (const Stroke& stroke : strokes) {
-        const QString key = QString::number(stroke.note);
-        schedule << XKeyboard::Stroke{ msAtBeat(song, stroke.downAt), key, true }
-                 << XKeyboard::Stroke{ msAtBeat(song, stroke.upAt), key, false };
-    }
-    std::stable_sort(schedule.begin(), schedule.end(),
-                     [](const XKeyboard::Stroke& a, const XKeyboard::Stroke& b) { return a.atMs < b.atMs; });
-    return schedule;
-}
 
 struct ScoreBand
 {

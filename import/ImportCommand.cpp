@@ -114,7 +114,8 @@ int ImportCommand::run(const QStringList& arguments)
         "Turns the melody of Standard MIDI Files into Honkarama songs.\n"
         "Given one file, writes one song to standard output or to --output. Given several files or folders "
         "(read with their folders, *.mid and *.midi), --difficulty all or --output-dir, writes a song for "
-        "each tune and difficulty into the folder, named after the tune and the difficulty.\n"
+        "each tune and difficulty into your songs folder or --output-dir, named after the tune and the "
+        "difficulty, and sums up what it skipped.\n"
         "Exit status: 0 when every song was written, 1 when some were not, 2 when the command line is wrong."));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("MIDI files, and folders of them."),
                                  QStringLiteral("FILE-OR-FOLDER..."));

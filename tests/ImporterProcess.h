@@ -26,10 +26,12 @@ inline QProcessEnvironment importerEnvironment(const QString& playerDataHome)
     return environment;
 }
 
-inline ImporterRun runImporter(const QStringList& arguments, const QString& playerDataHome)
+inline ImporterRun runImporter(const QStringList& arguments, const QString& playerDataHome,
+                               const QString& workingDirectory = QString())
 {
     QProcess importer;
     importer.setProcessEnvironment(importerEnvironment(playerDataHome));
+    importer.setWorkingDirectory(workingDirectory);
     importer.start(ImporterProgram, arguments);
     if (!importer.waitForFinished(30000) || importer.exitStatus() != QProcess::NormalExit)
         return ImporterRun{ -1, QString(), QStringLiteral("did not finish") };

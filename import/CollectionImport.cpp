@@ -4,6 +4,7 @@
 #include "SongFileWriter.h"
 #include "TuneFinder.h"
 #include "TuneImporter.h"
+#include "Wording.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ int CollectionImport::run(const QStringList& paths, const ImportRequest& request
     ProgressBar bar(err, progressColumns, finder.files().size());
     for (int index = 0; index < finder.files().size(); ++index) {
         const QString& path = finder.files().at(index);
-        bar.show(index + 1, QFileInfo(path).fileName());
+        bar.show(index + 1, printablePath(QFileInfo(path).fileName()));
         importFile(path, request, bar);
     }
     bar.clear();
@@ -62,7 +63,7 @@ void CollectionImport::importFile(const QString& path, const ImportRequest& requ
     }
     if (!importer.cutNote().isEmpty()) {
         bar.clear();
-        out << path << ": " << importer.cutNote() << '\n';
+        out << printablePath(path) << ": " << importer.cutNote() << '\n';
         out.flush();
     }
     writeSongs(importer, request.difficulties.size() > 1);

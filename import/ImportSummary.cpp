@@ -2,8 +2,6 @@
 
 #include "Wording.h"
 
-#include <QDir>
-
 #include <algorithm>
 
 namespace {
@@ -14,7 +12,7 @@ const QString Indent = QStringLiteral("  ");
 
 void ImportSummary::startFile(const QString& path)
 {
-    files.append(FileOutcome{ path, 0, QStringList() });
+    files.append(FileOutcome{ printablePath(path), 0, QStringList() });
 }
 
 void ImportSummary::songWritten()
@@ -51,7 +49,7 @@ QStringList ImportSummary::lines(const QString& folder) const
                            .arg(plural(songs, "song", "songs"))
                            .arg(importedFiles)
                            .arg(plural(files.size(), "file", "files"))
-                           .arg(QDir::toNativeSeparators(folder)) };
+                           .arg(printablePath(folder)) };
     const int skippedFiles = files.size() - importedFiles;
     if (skippedFiles > 0)
         lines << QStringLiteral("Skipped %1:").arg(plural(skippedFiles, "file", "files")) << skipped;

@@ -8,6 +8,7 @@ const int ChunkHeaderBytes = 8; // four letters and a 32-bit length
 const int FileHeaderBytes = 6;  // format, track count, division
 const QByteArray FileChunk = QByteArrayLiteral("MThd");
 const QByteArray TrackChunk = QByteArrayLiteral("MTrk");
+const QString Incomplete = QStringLiteral("incomplete MIDI file: it ends inside a track");
 
 const quint8 MetaEvent = 0xff;
 const quint8 SystemExclusive = 0xf0;
@@ -77,7 +78,7 @@ bool MidiScanner::scan(const QByteArray& bytes)
     if (bytes.size() > MostBytes)
         return fail(tooLarge());
     if (bytes.size() < ChunkHeaderBytes + FileHeaderBytes)
-        return fail(QStringLiteral("incomplete MIDI file: it ends inside a track"));
+        return fail(Incomplete);
     const int declared = bigEndian16(bytes, ChunkHeaderBytes + 2);
     if (declared > MostTracks)
         return fail(QStringLiteral("%1 tracks, more than the %2 a tune may have").arg(declared).arg(MostTracks));
@@ -88,11 +89,11 @@ bool MidiScanner::scan(const QByteArray& bytes)
     trackNumber = 0;
     while (trackNumber < declared) {
         if (chunk + ChunkHeaderBytes > bytes.size())
-            return fail(QStringLiteral("incomplete MIDI file: it ends inside a track"));
+            return fail(Incomplete);
         const qint64 start = chunk + ChunkHeaderBytes;
         const qint64 end = start + bigEndian32(bytes, int(chunk) + 4);
         if (end > bytes.size())
-            return fail(QStringLiteral("incomplete MIDI file: it ends inside a track"));
+            return fail(Incomplete);
         if (chunk > 0 && bytes.mid(int(chunk), 4) == TrackChunk) {
             ++trackNumber;
             if (!scanTrack(trackNumber, int(start), int(end)))

@@ -47,8 +47,10 @@ qint64 TempoMap::tickAt(double seconds) const
     const auto after = std::upper_bound(stretches.begin(), stretches.end(), seconds,
                                         [](double value, const Stretch& stretch) { return value < stretch.seconds; });
     const Stretch& stretch = stretches.at(qMax(0, int(after - stretches.begin()) - 1));
+    // Far past the end of any file, for a time far past any tune.
+    const double latestTick = 1e15;
     const double ticks = std::ceil((seconds - stretch.seconds) / secondsPerTick(stretch) - 1e-6);
-    return stretch.tick + qint64(qMax(0.0, ticks));
+    return stretch.tick + qint64(qBound(0.0, ticks, latestTick));
 }
 
 int TempoMap::longestTempo(qint64 fromTick, qint64 toTick) const

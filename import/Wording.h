@@ -12,6 +12,18 @@ inline QString plural(int count, const char* singular, const char* several)
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : several));
 }
 
+// A file's path as a line for the player: a control character in it, which
+// could break the line or steer the terminal, shows as "?".
+inline QString printablePath(const QString& path)
+{
+    QString printable = path;
+    for (QChar& character : printable) {
+        if (character.category() == QChar::Other_Control)
+            character = QLatin1Char('?');
+    }
+    return printable;
+}
+
 // "4:05" for 245 seconds.
 inline QString minutesAndSeconds(double seconds)
 {

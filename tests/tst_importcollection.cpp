@@ -89,7 +89,8 @@ void TestImportCollection::importsAFolderOfGoodAndBadFiles()
     QVERIFY(writeFileMakingFolders(home.filePath("tunes/sub/Second Tune.MIDI"), tune(QByteArray())));
     QVERIFY(writeFileMakingFolders(home.filePath("tunes/few.mid"), tune(QByteArray(), ThreePitches)));
     QVERIFY(writeFileMakingFolders(home.filePath("tunes/broken.mid"), good.left(good.size() - 12)));
-    QVERIFY(writeFileMakingFolders(home.filePath("tunes/notes.mid"), "Harbour Lights: C E G F D A C\n"));
+    // A line break in a file's name would split its line of the summary.
+    QVERIFY(writeFileMakingFolders(home.filePath("tunes/notes\n.mid"), "Harbour Lights: C E G F D A C\n"));
     QVERIFY(writeFileMakingFolders(home.filePath("tunes/silent.mid"), drumsAlone()));
     QVERIFY(writeFileMakingFolders(home.filePath("tunes/readme.txt"), "not a tune, and not read\n"));
     const QString out = home.filePath("out/");
@@ -103,7 +104,7 @@ void TestImportCollection::importsAFolderOfGoodAndBadFiles()
                              "Wrote 10 songs from 3 of 6 files into out.",
                              "Skipped 3 files:",
                              "  tunes/broken.mid: incomplete MIDI file: it ends inside a track",
-                             "  tunes/notes.mid: not a MIDI file",
+                             "  tunes/notes?.mid: not a MIDI file",
                              "  tunes/silent.mid: no track has notes outside the percussion channel",
                              "Left out 2 songs of the files imported:",
                              "  tunes/few.mid (INSANE): the melody has 3 different pitches, too few for the 4 lanes of "

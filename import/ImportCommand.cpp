@@ -44,10 +44,11 @@ const QCommandLineOption OutputFolderOption(
     QStringLiteral("Write the songs into this folder (default, for several files, folders or difficulties: your "
                    "songs folder)."),
     QStringLiteral("folder"));
-const QCommandLineOption ForceOption(QStringLiteral("force"),
-                                     QStringLiteral("Replace song files that exist already instead of leaving their songs out."));
+const QCommandLineOption ForceOption(
+    QStringLiteral("force"), QStringLiteral("Replace song files that exist already instead of leaving their songs out."));
 const QCommandLineOption FromOption(
-    QStringLiteral("from"), QStringLiteral("Start the song at the first melody note this many seconds into the tune (default: 0)."),
+    QStringLiteral("from"),
+    QStringLiteral("Start the song at the first melody note this many seconds into the tune (default: 0)."),
     QStringLiteral("seconds"));
 const QCommandLineOption LengthOption(
     QStringLiteral("length"),
@@ -162,7 +163,8 @@ bool ImportCommand::requestFrom(const QCommandLineParser& parser, ImportRequest&
         bool isNumber = false;
         request.track = parser.value(TrackOption).toInt(&isNumber);
         if (!isNumber || request.track < 1) {
-            wrongOption = QStringLiteral("--track takes a track number as --list shows it, not '%1'").arg(parser.value(TrackOption));
+            wrongOption = QStringLiteral("--track takes a track number as --list shows it, not '%1'")
+                              .arg(parser.value(TrackOption));
             return false;
         }
     }

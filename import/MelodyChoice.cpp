@@ -78,9 +78,8 @@ MelodyChoice MelodyChoice::of(const MidiFile& midi)
         candidates.append(shapeOf(track, midi.ticksPerQuarter));
         mostOnsets = qMax(mostOnsets, candidates.last().onsets);
     }
-    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&](const TrackShape& shape) { return shape.onsets * EnoughOnsetsShare < mostOnsets; }),
-                     candidates.end());
+    const auto tooFewOnsets = [&](const TrackShape& shape) { return shape.onsets * EnoughOnsetsShare < mostOnsets; };
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(), tooFewOnsets), candidates.end());
 
     MelodyChoice choice;
     for (const TrackShape& shape : qAsConst(candidates)) {
@@ -130,5 +129,6 @@ QString MelodyChoice::whyNone(const MidiFile& midi)
                                       [](const MidiTrack& track) { return !track.notes.isEmpty(); });
     if (!anyNotes)
         return QStringLiteral("no track has notes outside the percussion channel");
-    return QStringLiteral("every track with notes is named as drums, bass or percussion; --track takes one of them all the same");
+    return QStringLiteral("every track with notes is named as drums, bass or percussion; "
+                          "--track takes one of them all the same");
 }

@@ -20,7 +20,7 @@ const QSet<QString> GenericWords = {
     QStringLiteral("new"),       QStringLiteral("instrument"), QStringLiteral("acc"),     QStringLiteral("accomp"),
     QStringLiteral("accompaniment"), QStringLiteral("rhythm"), QStringLiteral("rythm"),   QStringLiteral("chords"),
     QStringLiteral("harmony"),   QStringLiteral("piano"),   QStringLiteral("guitar"),     QStringLiteral("strings"),
-    QStringLiteral("organ"),     QStringLiteral("synth"),   QStringLiteral("voice"),      QStringLiteral("foot"),
+    QStringLiteral("organ"),     QStringLiteral("synth"),   QStringLiteral("voice"),
 };
 
 // The name's words in lower case: runs of letters, split where a small

@@ -94,9 +94,9 @@ bool SlotGrid::keepsRepeatsApart(const QVector<MidiNote>& notes) const
         const int slot = slotAt(note.startTick);
         highestPitchAt[slot] = qMax(highestPitchAt.value(slot, note.pitch), note.pitch);
     }
-    for (auto slot = highestPitchAt.constBegin(); slot != highestPitchAt.constEnd() && std::next(slot) != highestPitchAt.constEnd(); ++slot) {
+    for (auto slot = highestPitchAt.constBegin(); slot != highestPitchAt.constEnd(); ++slot) {
         const auto next = std::next(slot);
-        if (next.key() == slot.key() + 1 && next.value() == slot.value())
+        if (next != highestPitchAt.constEnd() && next.key() == slot.key() + 1 && next.value() == slot.value())
             return false;
     }
     return true;

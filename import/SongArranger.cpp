@@ -63,8 +63,8 @@ bool SongArranger::arrange(const QVector<MidiNote>& notes, int ticksPerQuarter, 
 
     const SlotGrid grid(ticksPerQuarter, microsecondsPerQuarter, notes, mostBpm(difficulty));
     if (!grid.fits()) {
-        return fail(QStringLiteral("the tune's tempo of %1 quarter notes a minute makes no song from %2 to %3 beats a minute, "
-                                   "as %4 songs go")
+        return fail(QStringLiteral("the tune's tempo of %1 quarter notes a minute makes no song from %2 to %3 "
+                                   "beats a minute, as %4 songs go")
                         .arg(QString::number(grid.quarterBpm(), 'f', 0))
                         .arg(SlotGrid::LeastBpm)
                         .arg(mostBpm(difficulty))
@@ -76,7 +76,8 @@ bool SongArranger::arrange(const QVector<MidiNote>& notes, int ticksPerQuarter, 
     QList<Onset> onsets = thinned(topVoice(notes, grid), fewestSlotsBetween);
     const int slots = qMax(onsets.last().endSlot, onsets.last().slot + 1) + TrailingRests;
     if (slots > MostSlots)
-        return fail(QStringLiteral("the melody lasts %1 slots, longer than the %2 a song can hold; --length takes a shorter part")
+        return fail(QStringLiteral("the melody lasts %1 slots, longer than the %2 a song can hold; "
+                                   "--length takes a shorter part")
                         .arg(slots)
                         .arg(MostSlots));
     if (!assignLanes(onsets, difficulty))

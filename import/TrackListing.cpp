@@ -37,7 +37,8 @@ QStringList TrackListing::lines(const MidiFile& midi)
     for (const MidiTrack& track : midi.tracks) {
         QStringList parts{ notesText(track) };
         if (track.percussionNotes > 0)
-            parts << plural(track.percussionNotes, "percussion note", "percussion notes") + QStringLiteral(" (never a melody)");
+            parts << plural(track.percussionNotes, "percussion note", "percussion notes")
+                         + QStringLiteral(" (never a melody)");
         if (track.number == choice.track)
             parts << QStringLiteral("imported by default: ") + choice.why();
         else if (!track.notes.isEmpty() && PartNames::namesRhythmSection(track.name))

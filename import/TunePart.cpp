@@ -77,7 +77,8 @@ QString TunePart::cutNote() const
 {
     if (!cut)
         return QString();
-    return QStringLiteral("the melody lasts until %1; the song takes %2 to %3 of it%4 (--from and --length choose another part)")
+    return QStringLiteral("the melody lasts until %1; the song takes %2 to %3 of it%4 "
+                          "(--from and --length choose another part)")
         .arg(minutesAndSeconds(melodyEnd), minutesAndSeconds(start), minutesAndSeconds(end),
              endsOnRest ? QStringLiteral(", ending on a rest") : QString());
 }

@@ -40,27 +40,30 @@ bool TunePart::choose(const QVector<MidiNote>& notes, const TempoMap& tempo, int
     start = tempo.secondsAt(firstTick);
     const qint64 limitTick = tempo.tickAt(start + lengthSeconds);
 
-    lastTick = melodyEndTick;
-    if (melodyEndTick > limitTick) {
-        cut = true;
-        lastTick = cutTick(notes, first, tempo, ticksPerQuarter, limitTick);
-        endsOnRest = lastTick != limitTick;
-    }
-    end = tempo.secondsAt(lastTick);
-    for (int index = first; index < notes.size() && notes.at(index).startTick < lastTick; ++index) {
+    const qint64 restTicks = qMax(1, ticksPerQuarter / RestShareOfQuarter);
+    cut = melodyEndTick > limitTick;
+    const qint64 cutAt = cut ? cutTick(notes, first, tempo, restTicks, limitTick) : melodyEndTick;
+    // The part ends with its last note, which a cut at the limit shortens.
+    lastTick = firstTick;
+    bool shortened = false;
+    int index = first;
+    for (; index < notes.size() && notes.at(index).startTick < cutAt; ++index) {
         MidiNote note = notes.at(index);
-        note.endTick = qMin(note.endTick, long(lastTick));
+        shortened = shortened || note.endTick > cutAt;
+        note.endTick = qMin(note.endTick, long(cutAt));
+        lastTick = qMax(lastTick, qint64(note.endTick));
         partNotes.append(note);
     }
+    end = tempo.secondsAt(lastTick);
+    endsOnRest = cut && !shortened && index < notes.size() && notes.at(index).startTick - lastTick >= restTicks;
     return true;
 }
 
 // The start of the latest rest that begins in the second half of the part,
 // or else the limit itself.
-qint64 TunePart::cutTick(const QVector<MidiNote>& notes, int first, const TempoMap& tempo, int ticksPerQuarter,
+qint64 TunePart::cutTick(const QVector<MidiNote>& notes, int first, const TempoMap& tempo, qint64 restTicks,
                          qint64 limitTick) const
 {
-    const qint64 restTicks = qMax(1, ticksPerQuarter / RestShareOfQuarter);
     const qint64 halfwayTick = tempo.tickAt((start + tempo.secondsAt(limitTick)) / 2);
     qint64 latestRest = -1;
     long soundingUntil = notes.at(first).endTick;

@@ -36,12 +36,12 @@ public:
     double startSeconds() const { return start; }
     double endSeconds() const { return end; }
     double melodyEndSeconds() const { return melodyEnd; }
-    // The ticks from the part's first note up to its end.
+    // The ticks from the part's first note up to the end of its last.
     qint64 startTick() const { return firstTick; }
     qint64 endTick() const { return lastTick; }
 
 private:
-    qint64 cutTick(const QVector<MidiNote>& notes, int first, const TempoMap& tempo, int ticksPerQuarter,
+    qint64 cutTick(const QVector<MidiNote>& notes, int first, const TempoMap& tempo, qint64 restTicks,
                    qint64 limitTick) const;
 
     QString failure;

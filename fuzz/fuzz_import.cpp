@@ -2,7 +2,8 @@
 // Whatever the file holds, the importer either makes songs that the game
 // reads back and that can be played fairly, at a tempo their difficulty
 // allows, or refuses with a reason; it never crashes, and the bounds it
-// checks before reading keep every input quick and small.
+// checks before reading keep every input quick and small: no file keeps it
+// busy for a second.
 
 #include "MemoryFolder.h"
 #include "MidiReader.h"
@@ -21,8 +22,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
+
+// The most the importer may work on one file. Counted in this thread's CPU
+// time: libFuzzer's timeout counts wall time, which on a machine busy with
+// other work also counts the seconds the fuzzer waits for a core. Built
+// with the sanitizers the importer runs several times slower than the
+// player's, so this holds it to far less than a second there.
+const double MostCpuSeconds = 1.0;
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 [[noreturn]] void fail(const char* what, const QString& detail = QString())
 {
@@ -88,7 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     request.difficulties = { Song::Easy, Song::Medium, Song::Hard, Song::Insane };
     request.fileBaseName = QStringLiteral("fuzz");
     TuneImporter importer;
-    if (!importer.import(bytes, request)) {
+    const double started = cpuSeconds();
+    const bool imported = importer.import(bytes, request);
+    if (cpuSeconds() - started > MostCpuSeconds)
+        fail("a file kept the importer busy for this many CPU seconds:", QString::number(cpuSeconds() - started));
+    if (!imported) {
         if (importer.error().isEmpty())
             fail("a file was refused without a reason");
         return 0;

@@ -109,11 +109,6 @@ QString GameFolders::playerDataFolderOfThisUser()
         + PlayerFolderName;
 }
 
-QString GameFolders::playerSongsFolderOfThisUser()
-{
-    return playerDataFolderOfThisUser() + QLatin1Char('/') + SongsFolder;
-}
-
 QString GameFolders::playerConfigFolderOfThisUser()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')

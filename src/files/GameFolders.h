@@ -51,9 +51,6 @@ public:
     // The player's own data folder: "honkarama" in the desktop's folder for
     // applications' data (for example ~/.local/share/honkarama).
     static QString playerDataFolderOfThisUser();
-    // The player's own songs folder, whether this run reads it or not:
-    // "songs/" in the player's data folder.
-    static QString playerSongsFolderOfThisUser();
     // The player's own config folder: "honkarama" in the desktop's folder
     // for applications' settings (for example ~/.config/honkarama).
     static QString playerConfigFolderOfThisUser();

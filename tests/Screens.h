@@ -5,6 +5,8 @@
 // waiting for one of them to show.
 
 #include "GameProcess.h"
+#include "ResultsScreen.h"
+#include "ScreenText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,6 +96,23 @@ const QRect BeatLabelArea(700, 0, 324, 70);       // the editor's "Beat 0", top 
 const QList<QPoint> TitleBarCorners = { { 5, 10 }, { 1018, 10 }, { 5, 75 }, { 1018, 75 } };
 const QList<QPoint> FieldSides = { { 5, 300 }, { 1018, 300 }, { 5, 630 }, { 1018, 630 } };
 
+// The results: the title bar, and the label of the longest streak where
+// the screen writes it, with the song's records below or without them.
+inline bool showsResults(const QImage& shot)
+{
+    if (!allOf(shot, TitleBarCorners, isTitleBarOrange))
+        return false;
+    const ScreenText text(QFont("Sans", 30, 75, false));
+    const QString label = QStringLiteral("Longest streak");
+    const int x = ResultsScreen::labelRight(WindowSize) - text.width(label);
+    const int streakLine = 2;
+    for (int lineCount : { 7, 8 }) {
+        if (text.shows(shot, label, QPoint(x, ResultsScreen::baseline(streakLine, lineCount, WindowSize))))
+            return true;
+    }
+    return false;
+}
+
 inline bool showsTitleScreen(const QImage& shot)
 {
     return countPixels(shot, TitlePromptArea, isTextRed) > EnoughTextPixels
@@ -102,12 +121,14 @@ inline bool showsTitleScreen(const QImage& shot)
 
 inline bool showsMainMenu(const QImage& shot)
 {
-    return countPixels(shot, FirstMenuItemArea, isTextRed) > EnoughTextPixels && !allOf(shot, FieldSides, isGameOrange);
+    return countPixels(shot, FirstMenuItemArea, isTextRed) > EnoughTextPixels && !allOf(shot, FieldSides, isGameOrange)
+        && !showsResults(shot);
 }
 
 inline bool showsSongSelection(const QImage& shot)
 {
-    return allOf(shot, TitleBarCorners, isTitleBarOrange) && countPixels(shot, SelectTitleArea, isTextRed) > EnoughTextPixels;
+    return allOf(shot, TitleBarCorners, isTitleBarOrange) && countPixels(shot, SelectTitleArea, isTextRed) > EnoughTextPixels
+        && !showsResults(shot);
 }
 
 inline bool showsGame(const QImage& shot)

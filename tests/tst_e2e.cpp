@@ -117,7 +117,10 @@ void TestEndToEnd::playsASongThenEditsAndSavesIt()
     QVERIFY(waitForScreen("game", showsGame));
     const int scoreWidth = widthOf(lastShot, ScoreArea, isTextRed);
 
-    // The song ends by itself and the menu is back.
+    // The song ends by itself on its results, and Escape there brings the
+    // menu back.
+    QVERIFY(waitForScreen("results of the game", showsResults));
+    game->keys(window, { "Escape" });
     QVERIFY(waitForScreen("main menu after the game", showsMainMenu));
     game->keys(window, { "Down", "Return" });
     QVERIFY(waitForScreen("song selection for the editor", showsSongSelection));

@@ -48,6 +48,24 @@ QString markedText(int value, bool marked, const char* mark)
     return marked ? text + QStringLiteral("  ") + QString::fromLatin1(mark) : text;
 }
 
+// "12 ms late, ±9 ms": the mean distance of the hits from their beats,
+// rounded to whole milliseconds, and its standard deviation.
+QString timingText(const PlayTally& tally)
+{
+    if (tally.hits() == 0)
+        return QStringLiteral("no notes struck");
+    const long mean = std::lround(tally.meanMs());
+    const long spread = std::lround(tally.spreadMs());
+    QString when;
+    if (mean > 0)
+        when = QStringLiteral("%1 ms late").arg(mean);
+    else if (mean < 0)
+        when = QStringLiteral("%1 ms early").arg(-mean);
+    else
+        when = QStringLiteral("on the beat");
+    return when + QStringLiteral(", \u00b1%1 ms").arg(spread);
+}
+
 } // namespace
 
 ResultsScreen::ResultsScreen(const Play& play, BGSpinner* spinner)
@@ -104,22 +122,6 @@ void ResultsScreen::chooseNextSong()
 void ResultsScreen::backToMenu()
 {
     host->setScene(new MainMenu(spinner));
-}
-
-QString ResultsScreen::timingText(const PlayTally& tally)
-{
-    if (tally.hits() == 0)
-        return QStringLiteral("no notes struck");
-    const long mean = std::lround(tally.meanMs());
-    const long spread = std::lround(tally.spreadMs());
-    QString when;
-    if (mean > 0)
-        when = QStringLiteral("%1 ms late").arg(mean);
-    else if (mean < 0)
-        when = QStringLiteral("%1 ms early").arg(-mean);
-    else
-        when = QStringLiteral("on the beat");
-    return when + QStringLiteral(", \u00b1%1 ms").arg(spread);
 }
 
 QList<ResultsScreen::Line> ResultsScreen::lines() const

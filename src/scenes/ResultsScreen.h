@@ -25,7 +25,7 @@ public:
     // One play of a song, as the game hands it over at its end.
     struct Play
     {
-        Song* song = nullptr;
+        const Song* song = nullptr;
         int score = 0;
         int longestStreak = 0;
         PlayTally tally;
@@ -36,28 +36,17 @@ public:
         bool newBestStreak = false;
     };
 
-    // A line under the title: a label and its value, side by side; a line
-    // without a label stands alone in the middle.
-    struct Line
-    {
-        QString label;
-        QString value;
-    };
-
     ResultsScreen(const Play& play, BGSpinner* spinner);
 
     void start() override;
     void stop() override;
 
-    // What the screen writes under its title, from top to bottom.
-    QList<Line> lines() const;
-    // Where a line's label ends and its value begins, and the base line
-    // of line `index`, in a window of `size`.
+    // Where the labels of the lines under the title end and their values
+    // begin, and the base line of line `index` of `lineCount`, in a window
+    // of `size`.
     static int labelRight(QSize size);
     static int valueLeft(QSize size);
     static int baseline(int index, int lineCount, QSize size);
-
-    static QString timingText(const PlayTally& tally);
 
     QTimer timer;
     BGSpinner* spinner;
@@ -71,6 +60,16 @@ protected slots:
     void timeout();
 
 private:
+    // A line under the title: a label and its value, side by side; a line
+    // without a label stands alone in the middle.
+    struct Line
+    {
+        QString label;
+        QString value;
+    };
+
+    // What the screen writes under its title, from top to bottom.
+    QList<Line> lines() const;
     void chooseNextSong();
     void backToMenu();
     void paintLines(QPainter& painter, QSize size);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDebug>
 #include <QMessageBox>
 
 namespace {
@@ -19,8 +20,8 @@ const char* const DialogTitle = "Honkarama";
 const char* const NoAudioText = "Failed to initialize SDL audio output, please see console output for details";
 const char* const NoResourcesText = "Initialization failed, please see console output for details";
 const char* const Description = "A rhythm game: blow the vuvuzela with the keys 1 to 4 as its notes reach you.\n"
-                                "Installed, it also reads your own songs in %1,\n"
-                                "where it saves the songs you edit.\n"
+                                "It also reads your own songs in %1,\n"
+                                "where it saves your copy of any song of the game that you edit.\n"
                                 "It keeps your best scores in %2\n"
                                 "and reads your keys and timing from %3.";
 
@@ -70,10 +71,10 @@ void answerOnConsole(int argc, char* argv[])
 
     QCoreApplication console(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(HONKARAMA_VERSION));
-    const GameFolders installed = GameFolders::installedForThisUser();
     parser.setApplicationDescription(QString::fromLatin1(Description)
-                                         .arg(installed.playerSongsFolder(), installed.recordsFile(),
-                                              installed.settingsFile()));
+                                         .arg(GameFolders::playerSongsFolderOfThisUser(),
+                                              GameFolders::recordsFileOfThisUser(),
+                                              GameFolders::settingsFileOfThisUser()));
     // Prints the answer and exits.
     parser.process(console);
 }
@@ -84,9 +85,10 @@ int main(int argc, char* argv[])
 {
     answerOnConsole(argc, argv);
     QApplication application(argc, argv);
-    Song::loadCache();
-    // Only an installed game has a player's files to read.
     const GameFolders folders = GameFolders::ofThisRun();
+    for (const QString& line : folders.description())
+        qInfo().noquote() << line;
+    Song::loadCache();
     Settings::setForThisRun(Settings::fromFile(folders.settingsFile()));
     Records::setForThisRun(Records::fromFile(folders.recordsFile()));
     return run(application);

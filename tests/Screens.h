@@ -148,6 +148,16 @@ inline bool showsSavedMessage(const QImage& shot)
     return showsEditor(shot) && countPixels(shot, MessageArea, isLabelRed) > EnoughTextPixels;
 }
 
+// Whether the song selection shows the highlighted song's record, "Best:
+// N points, streak M", along the bottom of the window.
+inline bool showsRecord(const QImage& shot, int score, int streak)
+{
+    const ScreenText text(QFont("Sans", 30, 75, false));
+    const QString line = QString("Best: %1 points, streak %2").arg(score).arg(streak);
+    const QPoint origin(int(shot.width() / 2.0 - text.width(line) / 2.0), shot.height() - 20);
+    return text.shows(shot, line, origin);
+}
+
 // The game's window as the X server shows it.
 inline QImage screenshot(const QString& window)
 {

@@ -167,13 +167,14 @@ inline Honkarama* openGameWindow()
 
 // File permissions do not stop root, and the tests may run as root: for the
 // life of this guard the process acts as an ordinary user, so a read-only
-// file or folder really is read-only.
+// file or folder really is read-only. Only where `asked`: a table's rows
+// can ask for it or not.
 class ActAsOrdinaryUser
 {
 public:
     static const uid_t Nobody = 65534;
-    ActAsOrdinaryUser()
-        : wasRoot(geteuid() == 0)
+    explicit ActAsOrdinaryUser(bool asked = true)
+        : wasRoot(asked && geteuid() == 0)
     {
         if (wasRoot)
             dropped = setresgid(Nobody, Nobody, 0) == 0 && setresuid(Nobody, Nobody, 0) == 0;

@@ -1,12 +1,17 @@
-// The real program played from start to end as a player would: keys typed
-// through the X server, the screens read back from it, the console and the
-// saved song checked afterwards.
+// The real program played from start to end as a player would, started as
+// scripts/play starts it, from a folder laid out like the repository root,
+// with the README's sample settings in the player's config folder: keys
+// typed through the X server, the screens read back from it, the console,
+// the records and the saved song checked afterwards.
 
 #include "FileContent.h"
 #include "GameProcess.h"
+#include "Records.h"
 #include "Screens.h"
+#include "Song.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +33,34 @@ const double PressAfterBeat = 0.15;
 const double ReleaseAfterFirstBeat = 1.5;
 const int LeadInBeats = 10;
 const QString SongFile = "quick.song";
+// The README's sample settings put notes 1 and 2 on D and F. The missed
+// note is pressed on 1, note 1's key without them, which then blows
+// nothing.
+const QStringList PlayerKeys = { "d", "f" };
+const QString KeyWithoutSettings = "1";
+
+// The notes of the song, each held note counted once.
+int noteCount(const QList<int>& notes)
+{
+    int count = 0;
+    for (int slot = 0; slot < notes.size(); ++slot)
+        count += notes.at(slot) != 0 && (slot == 0 || notes.at(slot - 1) != notes.at(slot));
+    return count;
+}
+
+// The settings the README shows for playing on D F J K, as a player copies
+// them into the settings file.
+QByteArray readmeSampleSettings()
+{
+    QByteArray sample;
+    for (const QByteArray& line : readFile(HONKARAMA_SOURCE_DIR "/README.md").split('\n')) {
+        if (line == "    key1=D" || (!sample.isEmpty() && line.startsWith("    ")))
+            sample += line.mid(4) + '\n';
+        else if (!sample.isEmpty())
+            break;
+    }
+    return sample;
+}
 
 QByteArray songText(const QList<int>& notes)
 {
@@ -75,24 +108,25 @@ bool TestEndToEnd::waitForScreen(const QString& name, bool (*shows)(const QImage
 
 // One xdotool run types the whole song, so its own clock times the keys:
 // Return starts the game, each held note's key goes down just after its
-// first beat and up half way through its last slot, and the missed note's
-// key is never pressed.
+// first beat and up half way through its last slot; the missed note's key
+// is 1, which the settings took away from it.
 void TestEndToEnd::playTheSong()
 {
     QStringList script{ "windowfocus", "--sync", window, "keydown", "--delay", "0", "Return",
                         "keyup", "--delay", "0", "Return" };
     double now = 0.0;
-    auto at = [&](double ms, const QString& action, int note) {
+    auto at = [&](double ms, const QString& action, const QString& key) {
         script << "sleep" << QString::number(qMax(0.0, ms - now) / 1000.0, 'f', 3)
-               << action << "--delay" << "0" << QString::number(note);
+               << action << "--delay" << "0" << key;
         now = ms;
     };
     for (int slot = 1; slot < Notes.size(); ++slot) {
         const int note = Notes.at(slot);
-        if (note == 0 || Notes.at(slot - 1) == note || slot == MissedSlot)
+        if (note == 0 || Notes.at(slot - 1) == note)
             continue;
-        at(slotMs(slot + PressAfterBeat), "keydown", note);
-        at(slotMs(slot + ReleaseAfterFirstBeat), "keyup", note);
+        const QString key = slot == MissedSlot ? KeyWithoutSettings : PlayerKeys.at(note - 1);
+        at(slotMs(slot + PressAfterBeat), "keydown", key);
+        at(slotMs(slot + ReleaseAfterFirstBeat), "keyup", key);
     }
     GameProcess::run(script);
 }
@@ -101,6 +135,10 @@ void TestEndToEnd::playsASongThenEditsAndSavesIt()
 {
     QTemporaryDir dir;
     QVERIFY(prepareGameDirectory(dir.path(), { { SongFile, songText(Notes) } }));
+    const QByteArray settings = readmeSampleSettings();
+    QVERIFY2(settings.startsWith("key1=D\nkey2=F\n"), settings.constData());
+    QVERIFY(QDir(dir.path()).mkpath("player-config/honkarama"));
+    QVERIFY(writeFile(dir.filePath("player-config/honkarama/settings.ini"), settings));
     GameProcess process(dir.path());
     game = &process;
     QVERIFY(game->start());
@@ -118,16 +156,34 @@ void TestEndToEnd::playsASongThenEditsAndSavesIt()
     const int scoreWidth = widthOf(lastShot, ScoreArea, isTextRed);
 
     // The song ends by itself on its results, and Escape there brings the
-    // menu back.
+    // menu back; the song list shows the song's record, which the console
+    // gave at the song's end.
     QVERIFY(waitForScreen("results of the game", showsResults));
     game->keys(window, { "Escape" });
     QVERIFY(waitForScreen("main menu after the game", showsMainMenu));
+    const QStringList ends = game->console().filter(QRegularExpression("^Score "));
+    QCOMPARE(ends.size(), 1);
+    const QRegularExpressionMatch end =
+        QRegularExpression("^Score (\\d+), longest streak (\\d+); best so far: score \\1, longest streak \\2$").match(ends.at(0));
+    QVERIFY2(end.hasMatch(), qPrintable(ends.at(0)));
+    const int score = end.captured(1).toInt();
+    const int streak = end.captured(2).toInt();
+    QCOMPARE(streak, noteCount(Notes) - 1);
+    game->keys(window, { "Return" });
+    QVERIFY(waitForScreen("song selection with the record", showsSongSelection));
+    QTest::qWait(500);
+    const QImage selection = screenshot(window);
+    const QString selectionFile = QDir::temp().filePath("honkarama-e2e-selection.png");
+    selection.save(selectionFile);
+    QVERIFY2(showsRecord(selection, score, streak), qPrintable(ends.at(0) + " not shown; the screen: " + selectionFile));
+    game->keys(window, { "Escape" });
+    QVERIFY(waitForScreen("main menu after the song list", showsMainMenu));
     game->keys(window, { "Down", "Return" });
     QVERIFY(waitForScreen("song selection for the editor", showsSongSelection));
     game->keys(window, { "Return" });
     QVERIFY(waitForScreen("editor", showsEditor));
-    // Slot 0 gets note 1, and the song is saved.
-    game->keys(window, { "1", "s" });
+    // Slot 0 gets note 1, on the player's D, and the song is saved.
+    game->keys(window, { PlayerKeys.at(0), "s" });
     QVERIFY(waitForScreen("editor's saved message", showsSavedMessage));
     game->keys(window, { "Escape" });
     QVERIFY(waitForScreen("main menu after the editor", showsMainMenu));
@@ -136,7 +192,8 @@ void TestEndToEnd::playsASongThenEditsAndSavesIt()
     QVERIFY(game->waitForFinished());
     QVERIFY(!game->crashed());
     QCOMPARE(game->exitCode(), 0);
-    const QStringList expectedConsole{ "Loading song cache", "Song  \"Quick Test\"  loaded", "failed beat" };
+    const QStringList expectedConsole = folderLines(dir.path())
+        << "Loading song cache" << "Song  \"Quick Test\"  loaded" << "failed beat" << ends.at(0);
     const QStringList console = game->console();
     QVERIFY2(console == expectedConsole, qPrintable(console.join('\n')));
     // The score stood with at least three digits after the hits.
@@ -147,9 +204,20 @@ void TestEndToEnd::playsASongThenEditsAndSavesIt()
     const QSet<QByteArray> frameLines(frames.begin(), frames.end() - 1);
     QCOMPARE(frameLines, QSet<QByteArray>{ "derp: 0" });
 
+    // The record of the song as it was played; the edit went back to the
+    // song's own file, not into the player's songs folder.
+    Song played;
+    played.fileName = dir.filePath("songs/" + SongFile);
+    played.bpm = Bpm;
+    played.difficulty = Song::Medium;
+    played.notes = Notes;
+    const std::optional<Records::Best> best = Records::fromFile(dir.filePath("player-data/honkarama/records.json")).best(played);
+    QVERIFY(best);
+    QCOMPARE(QString("%1/%2").arg(best->score).arg(best->streak), QString("%1/%2").arg(score).arg(streak));
     QList<int> edited = Notes;
     edited[0] = 1;
     QCOMPARE(readFile(dir.filePath("songs/" + SongFile)), songText(edited));
+    QVERIFY(!QFileInfo::exists(dir.filePath("player-data/honkarama/songs")));
     game = nullptr;
 }
 

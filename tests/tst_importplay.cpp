@@ -7,6 +7,7 @@
 #include "Song.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -114,11 +115,15 @@ void TestImportPlay::importedTuneIsListedAndPlayed()
     QVERIFY(!game.crashed());
     QCOMPARE(game.exitCode(), 0);
 
-    // Every note slot but the struck one fails its beat.
-    QStringList expectedConsole{ "Loading song cache", "Song  \"" + SongName + "\"  loaded" };
+    // Every note slot but the struck one fails its beat, and the song's
+    // end is entered in the records.
+    QStringList expectedConsole = folderLines(dir.path()) << "Loading song cache" << "Song  \"" + SongName + "\"  loaded";
     for (int failed = 0; failed < noteSlots(song) - 1; ++failed)
         expectedConsole << "failed beat";
-    const QStringList console = game.console();
+    QStringList console = game.console();
+    const QStringList ends = console.filter(QRegularExpression("^Score .*; best so far: "));
+    QCOMPARE(ends.size(), 1);
+    console.removeOne(ends.at(0));
     QVERIFY2(console == expectedConsole, qPrintable(console.join('\n')));
 }
 

@@ -171,7 +171,7 @@ void TestResults::timesAPressWhereTheSongStoodAsItCame()
 void TestResults::showsTheResults_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("recordsKept");
+    QTest::addColumn<QString>("records");
     QTest::addColumn<bool>("newScore");
     QTest::addColumn<bool>("newStreak");
     QTest::addColumn<QList<double>>("hitsAt");
@@ -180,21 +180,24 @@ void TestResults::showsTheResults_data()
     // A beat lasts 500 ms: hits 40 and 60 ms late, a mean of 50 spread
     // by 10; hits 50, 75 and 25 ms early, a mean of 50 spread by 20.4.
     QTest::newRow("a new best score and streak")
-        << "Ode to Joy" << true << true << true << QList<double>{ 2.08, 4.12 }
+        << "Ode to Joy" << "kept" << true << true << QList<double>{ 2.08, 4.12 }
         << QStringList{ "MEDIUM", "4321", "17", "2 of 3", "1", "50 ms late, \u00b110 ms", "4321  New best score!",
                         "17  New best streak!" };
     QTest::newRow("below the best, early")
-        << "Ode to Joy" << true << false << false << QList<double>{ 1.9, 3.85, 5.95 }
+        << "Ode to Joy" << "kept" << false << false << QList<double>{ 1.9, 3.85, 5.95 }
         << QStringList{ "MEDIUM", "4321", "17", "3 of 3", "1", "50 ms early, \u00b120 ms", "9000", "30" };
     QTest::newRow("on the beat, a new streak only")
-        << "Ode to Joy" << true << false << true << QList<double>{ 1.99, 4.01 }
+        << "Ode to Joy" << "kept" << false << true << QList<double>{ 1.99, 4.01 }
         << QStringList{ "MEDIUM", "4321", "17", "2 of 3", "1", "on the beat, \u00b15 ms", "9000",
                         "17  New best streak!" };
     QTest::newRow("no records kept, nothing struck")
-        << "Ode to Joy" << false << false << false << QList<double>{}
+        << "Ode to Joy" << "none" << false << false << QList<double>{}
         << QStringList{ "MEDIUM", "4321", "17", "0 of 3", "1", "no notes struck", "No records are kept in this game" };
+    QTest::newRow("the records could not take the play")
+        << "Ode to Joy" << "not entered" << false << false << QList<double>{ 2.0 }
+        << QStringList{ "MEDIUM", "4321", "17", "1 of 3", "1", "on the beat, \u00b10 ms", "This play is not in the records" };
     QTest::newRow("a name too long for the bar")
-        << QString("A Very Long Song Name That Goes On And On Past The Edges") << true << false << false
+        << QString("A Very Long Song Name That Goes On And On Past The Edges") << "kept" << false << false
         << QList<double>{ 2.0 }
         << QStringList{ "MEDIUM", "4321", "17", "1 of 3", "1", "on the beat, \u00b10 ms", "9000", "30" };
 }
@@ -202,7 +205,7 @@ void TestResults::showsTheResults_data()
 void TestResults::showsTheResults()
 {
     QFETCH(QString, name);
-    QFETCH(bool, recordsKept);
+    QFETCH(QString, records);
     QFETCH(bool, newScore);
     QFETCH(bool, newStreak);
     QFETCH(QList<double>, hitsAt);
@@ -212,8 +215,10 @@ void TestResults::showsTheResults()
     song.name = name;
     song.notes[4] = 2;
     const Records::Best best = newScore ? Records::Best{ 4321, newStreak ? 17 : 30 } : Records::Best{ 9000, newStreak ? 17 : 30 };
-    ResultsScreen::Play play = playOf(&song, 4321, 17, recordsKept ? std::optional<Records::Best>(best) : std::nullopt,
+    const bool entered = records == "kept";
+    ResultsScreen::Play play = playOf(&song, 4321, 17, entered ? std::optional<Records::Best>(best) : std::nullopt,
                                       newScore, newStreak, hitsAt);
+    play.recordsKept = records != "none";
     play.tally.countFailedBeat();
     ResultsScreen* results = new ResultsScreen(play, new BGSpinner);
     window->setScene(results);
@@ -239,7 +244,7 @@ void TestResults::showsTheResults()
     for (int i = 0; i < lineCount; ++i) {
         const int y = ResultsScreen::baseline(i, lineCount, size);
         const QString& value = values.at(i);
-        if (!recordsKept && i == lineCount - 1) {
+        if (!entered && i == lineCount - 1) {
             QVERIFY2(text.shows(frame, value, QPoint(size.width() / 2 - text.width(value) / 2, y)), qPrintable(value));
             continue;
         }

@@ -151,19 +151,6 @@ bool showsTheSongsResults(const QImage& shot)
     return lineText().shows(shot, "MEDIUM", valueOrigin(Difficulty));
 }
 
-// The record line of the song list's bottom bar, as the list writes it.
-QString recordLine(qint64 score, qint64 streak)
-{
-    return QString("Best: %1 points, streak %2").arg(score).arg(streak);
-}
-
-bool showsRecordLine(const QImage& shot, const QString& line)
-{
-    const ScreenText& text = lineText();
-    const QPoint at(int(Screens::WindowSize.width() / 2.0 - text.width(line) / 2.0), Screens::WindowSize.height() - 20);
-    return text.shows(shot, line, at);
-}
-
 QList<PlayerStrokes::Stroke> allStrokes()
 {
     return PlayerStrokes::strokesFor(Notes, 0.0);
@@ -281,7 +268,7 @@ void TestResultsPlay::resultsOfRealPlays()
     // Return there plays it again.
     game->keys(window, { "Return" });
     QVERIFY(openSongList("song list after the results"));
-    QVERIFY2(showsRecordLine(lastShot, recordLine(missed.score, missed.streak)), "the record line of the first play");
+    QVERIFY2(showsRecord(lastShot, int(missed.score), int(missed.streak)), "the record line of the first play");
 
     // Every note struck, each key 100 ms after its beat: a better play.
     Results late;
@@ -297,7 +284,7 @@ void TestResultsPlay::resultsOfRealPlays()
     QVERIFY(late.newBestScore && late.newBestStreak);
     game->keys(window, { "Return" });
     QVERIFY(openSongList("song list after the better play"));
-    QVERIFY2(showsRecordLine(lastShot, recordLine(late.score, late.streak)), "the record line of the better play");
+    QVERIFY2(showsRecord(lastShot, int(late.score), int(late.streak)), "the record line of the better play");
 
     // A worse play: no mark, the record as it was.
     Results worse;
@@ -317,7 +304,7 @@ void TestResultsPlay::resultsOfRealPlays()
     QVERIFY(openSongList("song list from the menu"));
     game->keys(window, { "Down", "Down" });
     QTest::qWait(300);
-    QVERIFY2(showsRecordLine(screenshot(window), recordLine(late.score, late.streak)), "the record after the worse play");
+    QVERIFY2(showsRecord(screenshot(window), int(late.score), int(late.streak)), "the record after the worse play");
 
     // Escape and Y in the middle of the song: straight to the menu, no
     // results, nothing entered.

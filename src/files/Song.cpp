@@ -130,6 +130,11 @@ void Song::writeTo(QTextStream& out) const
 bool Song::saveEdited(const GameFolders& folders)
 {
     const QString target = folders.savePath(fileName);
+    if (target.isEmpty()) {
+        qWarning("Not saved: '%s' came with the game, and your own songs folder '%s' is the game's songs folder",
+                 qPrintable(fileName), qPrintable(folders.playerSongsFolder()));
+        return false;
+    }
     if (target == fileName)
         return saveFile();
 

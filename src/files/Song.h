@@ -23,7 +23,8 @@ public:
     // Save the song the player edited where it belongs among `folders`:
     // back to its file, or, for a song that came with an installed game, to
     // the player's own copy, which is the song's file from then on. The
-    // installed file is never written.
+    // installed file is never written: where the player's songs folder is
+    // the installed one, such a song is not saved.
     bool saveEdited(const GameFolders& folders);
     // Writes this record in the song file format to any stream: a file,
     // standard output, a string.

@@ -32,6 +32,7 @@ const int LabelValueGap = 24;
 const int TitleMargin = 20;
 const char* const KeysText = "Return: songs    Escape: main menu";
 const char* const NoRecordsText = "No records are kept in this game";
+const char* const NotEnteredText = "This play is not in the records";
 const char* const NewBestScoreText = "New best score!";
 const char* const NewBestStreakText = "New best streak!";
 
@@ -136,7 +137,7 @@ QList<ResultsScreen::Line> ResultsScreen::lines() const
         { QStringLiteral("Timing"), timingText(tally) },
     };
     if (!play.best) {
-        lines << Line{ QString(), QString::fromLatin1(NoRecordsText) };
+        lines << Line{ QString(), QString::fromLatin1(play.recordsKept ? NotEnteredText : NoRecordsText) };
         return lines;
     }
     lines << Line{ QStringLiteral("Best score"), markedText(play.best->score, play.newBestScore, NewBestScoreText) }

@@ -29,9 +29,11 @@ public:
         int score = 0;
         int longestStreak = 0;
         PlayTally tally;
-        // The best so far, after this play; none where no records are
-        // kept.
+        // The best so far, after this play; none where it was not entered:
+        // where no records are kept, or where the records file could not
+        // take it this time.
         std::optional<Records::Best> best;
+        bool recordsKept = false;
         bool newBestScore = false;
         bool newBestStreak = false;
     };

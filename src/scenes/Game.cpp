@@ -300,6 +300,11 @@ void Game::noteSwitch(int previousNote)
 
 void Game::hit(qint64 slot)
 {
+    // The press is judged where the song stood at the last tick; its
+    // timing is taken where the song stood as it came, between the ticks,
+    // so that the tick does not make every hit look early, and before the
+    // sound is started, which takes its own time.
+    tally.countHit(int(slot), judgedPosition() + beatsIn(double(playTime->elapsed())));
     const int oldFactor = factor();
     ++combo;
     longestStreak = std::max(longestStreak, combo);
@@ -310,10 +315,6 @@ void Game::hit(qint64 slot)
     vuvuzela.play(activeNote);
     score = addPoints(score, double(HitPoints) * factor());
     beatOk = true;
-    // The press is judged where the song stood at the last tick; its
-    // timing is taken where the song stood as it came, between the ticks,
-    // so that the tick does not make every hit look early.
-    tally.countHit(int(slot), judgedPosition() + beatsIn(double(playTime->elapsed())));
 }
 
 void Game::paint(QSize size)

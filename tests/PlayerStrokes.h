@@ -1,8 +1,9 @@
 #ifndef PLAYERSTROKES_H
 #define PLAYERSTROKES_H
 
-// A song's notes as a player strikes them through the X server: when each
-// key goes down and comes up, and the score the rules give for that.
+// A song's notes struck as a player strikes them through the X server:
+// when each key goes down and comes up, the schedule of those keys from
+// the Return that starts the game, and the score the rules give for them.
 
 #include "Game.h"
 #include "Song.h"
@@ -28,14 +29,6 @@ const double PressWhereEarlyHalfClosed = 0.25;
 // And it comes up inside the note's last slot, where letting go costs
 // nothing.
 const double ReleaseInLastSlot = 0.6;
-// How far a key's effect may move from its time in the schedule: the X
-// server, a loaded machine and the game's 20 ms tick all stand between
-// the two.
-const double KeyToleranceMs = 100.0;
-const double TickMs = 20.0;
-const int PointsPerBeat = 100;
-const int PointsPerHit = 100;
-const int HitsPerFactor = 10;
 
 // A note as the player strikes it: the slots it lasts, its key, and when
 // (in beats of the song) its key goes down and comes up again.
@@ -50,7 +43,7 @@ struct Stroke
 
 // Every note of the song, struck around its first beat and let go in its
 // last slot, or `holdPastEnd` beats past its end where that is given.
-inline QList<Stroke> strokesFor(const QList<int>& notes, double holdPastEnd)
+inline QList<Stroke> strokesFor(const QList<int>& notes, double holdPastEnd = 0.0)
 {
     QList<Stroke> strokes;
     for (const SongChecks::PlayedNote& played : SongChecks::playedNotes(notes)) {
@@ -74,6 +67,15 @@ inline double msAtBeat(const Song& song, double beat)
 {
     return (beat + Game::LeadInBeats) * beatMs(song);
 }
+
+// How far a key's effect may move from its time in the schedule: the X
+// server, a loaded machine and the game's 20 ms tick all stand between
+// the two.
+const double KeyToleranceMs = 100.0;
+const double TickMs = 20.0;
+const int PointsPerBeat = 100;
+const int PointsPerHit = 100;
+const int HitsPerFactor = 10;
 
 // Return starts the game from the song selection; the notes' keys follow.
 inline QList<XKeyboard::Stroke> keySchedule(const Song& song, const QList<Stroke>& strokes)

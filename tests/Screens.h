@@ -43,6 +43,16 @@ inline bool isTitleBarOrange(QRgb pixel) // RGB(225, 102, 0) at alpha 200 over t
     return qRed(pixel) > 215 && qGreen(pixel) > 105 && qGreen(pixel) < 150 && qBlue(pixel) < 70;
 }
 
+inline bool isMenuPicture(QRgb pixel) // the menus' light background, never veiled
+{
+    return qGray(pixel) > 170;
+}
+
+inline bool isVeiled(QRgb pixel) // a prompt's dark veil over the field
+{
+    return qGray(pixel) < 60;
+}
+
 inline int countPixels(const QImage& image, const QRect& area, bool (*matches)(QRgb))
 {
     int count = 0;
@@ -95,6 +105,10 @@ const QRect MessageArea(0, 0, 500, 70);           // the editor's message, top l
 const QRect BeatLabelArea(700, 0, 324, 70);       // the editor's "Beat 0", top right
 const QList<QPoint> TitleBarCorners = { { 5, 10 }, { 1018, 10 }, { 5, 75 }, { 1018, 75 } };
 const QList<QPoint> FieldSides = { { 5, 300 }, { 1018, 300 }, { 5, 630 }, { 1018, 630 } };
+// The editor's help line covers the bottom of the window.
+const QList<QPoint> EditorSides = { { 5, 300 }, { 1018, 300 }, { 5, 560 }, { 1018, 560 } };
+const QList<QPoint> MenuSides = { { 5, 300 }, { 1018, 300 } };
+const QRect PromptArea(0, 250, 1024, 60); // the editor's "Save changes?" across the middle
 
 // The results: the title bar, and the label of the longest streak where
 // the screen writes it, with the song's records below or without them.
@@ -122,7 +136,7 @@ inline bool showsTitleScreen(const QImage& shot)
 inline bool showsMainMenu(const QImage& shot)
 {
     return countPixels(shot, FirstMenuItemArea, isTextRed) > EnoughTextPixels && !allOf(shot, FieldSides, isGameOrange)
-        && !showsResults(shot);
+        && allOf(shot, MenuSides, isMenuPicture) && !showsResults(shot);
 }
 
 inline bool showsSongSelection(const QImage& shot)
@@ -139,8 +153,13 @@ inline bool showsGame(const QImage& shot)
 
 inline bool showsEditor(const QImage& shot)
 {
-    return allOf(shot, FieldSides, isGameOrange) && countPixels(shot, StreakArea, isTextRed) < StrayPixels
+    return allOf(shot, EditorSides, isGameOrange) && countPixels(shot, StreakArea, isTextRed) < StrayPixels
         && countPixels(shot, BeatLabelArea, isLabelRed) > EnoughTextPixels;
+}
+
+inline bool showsLeavePrompt(const QImage& shot)
+{
+    return allOf(shot, FieldSides, isVeiled) && countPixels(shot, PromptArea, isTextRed) > EnoughTextPixels;
 }
 
 inline bool showsSavedMessage(const QImage& shot)

@@ -86,6 +86,9 @@ private slots:
     void playersFolderThatCannotBeMadeFailsTheSave();
     void playersFolderLinkedToTheInstalledOneSavesNoShippedSong();
     void everyRunHasThePlayersFiles();
+    void newSongFileNames_data();
+    void newSongFileNames();
+    void newSongNeverReplacesAFile();
 
 private:
     QTemporaryDir playerHome;
@@ -289,6 +292,52 @@ void TestFolders::playersFolderThatCannotBeMadeFailsTheSave()
     QCOMPARE(song.fileName, shippedPath);
     QCOMPARE(readFile(shippedPath), ShippedSong);
     QCOMPARE(readFile(game.player), QByteArray("not a folder"));
+}
+
+void TestFolders::newSongFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stem");
+    QTest::newRow("words") << "Test Polka" << "test-polka";
+    QTest::newRow("signs and spaces between") << "  Rock 'n' Roll -- No. 2!  " << "rock-n-roll-no-2";
+    QTest::newRow("letters of any script") << "Über Öl, Ça Va" << "über-öl-ça-va";
+    QTest::newRow("beyond the first plane") << "\U0001D11E Clef \U0001D504" << "clef-\U0001D504";
+    QTest::newRow("nothing but signs") << "!!! ..." << "song";
+    QTest::newRow("no way out of the folder") << "../../etc/passwd" << "etc-passwd";
+}
+
+void TestFolders::newSongFileNames()
+{
+    QFETCH(QString, name);
+    QTEST(Song::fileStemFor(name), "stem");
+}
+
+// The song's file name is taken by a file of the player's and by a song
+// that came with the game: the new song gets the next free name and the
+// others stay as they are.
+void TestFolders::newSongNeverReplacesAFile()
+{
+    InstalledGame game;
+    QVERIFY(game.addOwn("test-polka.song"));
+    QVERIFY(game.addShipped("test-polka-2.song"));
+    Song song = Song::newSong();
+    song.name = "Test Polka";
+    QVERIFY(song.saveEdited(game.folders));
+    const QString saved = game.player + "/songs/test-polka-3.song";
+    QCOMPARE(song.fileName, saved);
+    QCOMPARE(readFile(saved), QByteArray("NAME Test Polka\nBPM 120\nDIFFICULTY EASY\n0\n0\n0\n0\n1\n"
+                                         "0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n"));
+    QCOMPARE(readFile(game.player + "/songs/test-polka.song"), ShippedSong);
+    QCOMPARE(readFile(game.shipped + "test-polka-2.song"), ShippedSong);
+    QVERIFY(!QFile::exists(game.player + "/songs/test-polka-2.song"));
+
+    // Saved again, it keeps its file, even when renamed.
+    song.name = "Other";
+    song.notes[0] = 1;
+    QVERIFY(song.saveEdited(game.folders));
+    QCOMPARE(song.fileName, saved);
+    QVERIFY(readFile(saved).startsWith("NAME Other\nBPM 120\nDIFFICULTY EASY\n1\n"));
+    QCOMPARE(QDir(game.player + "/songs").entryList(QDir::Files), (QStringList{ "test-polka-3.song", "test-polka.song" }));
 }
 
 // Linked to the installed songs folder, the player's songs folder is that

@@ -186,7 +186,8 @@ void TestInstall::editFirstSongAndExit(GameProcess& game, const QString& window)
     QVERIFY(Screens::waitForScreen(game, window, "main menu", Screens::showsMainMenu));
     game.keys(window, { "Down", "Return" });
     QVERIFY(Screens::waitForScreen(game, window, "song selection", Screens::showsSongSelection));
-    game.keys(window, { "Return" });
+    // The first song comes after "New song".
+    game.keys(window, { "Down", "Return" });
     QVERIFY(Screens::waitForScreen(game, window, "editor", Screens::showsEditor));
     game.keys(window, { "1", "s" });
     QVERIFY(Screens::waitForScreen(game, window, "editor's saved message", Screens::showsSavedMessage));

@@ -12,12 +12,15 @@
 #include "ScreenText.h"
 #include "Screens.h"
 #include "Song.h"
+#include "SongChecks.h"
 #include "XKeyboard.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+
+using namespace PlayerStrokes;
 
 namespace {
 
@@ -44,7 +47,6 @@ QList<int> heldNotes(const QList<int>& notes, int length)
 
 } // namespace
 
-using namespace PlayerStrokes;
 using namespace Screens;
 
 class TestRealPlay : public QObject

@@ -21,12 +21,14 @@ const char* const RecordText = "Best: %1 points, streak %2";
 const int TitlePointSize = 40;
 // The bottom line is read like the game's score and streak, in their size.
 const int BottomLinePointSize = 30;
+const char* const NewSongText = "New song";
 
 } // namespace
 
-SongSelect::SongSelect(FieldScene* scene, BGSpinner* spinner)
+SongSelect::SongSelect(FieldScene* scene, BGSpinner* spinner, Entries entries)
     : spinner(spinner)
     , scene(scene)
+    , newSongRows(entries == NewSongAndLibrarySongs ? 1 : 0)
 {
     findRecordLine();
 }
@@ -46,10 +48,9 @@ void SongSelect::stop()
 
 void SongSelect::highlightSong(const Song* song)
 {
-    for (int i = 0; i < Song::cache.size(); ++i) {
-        if (&Song::cache.at(i) == song)
-            selected = i;
-    }
+    const int index = Song::indexInLibrary(song);
+    if (index >= 0)
+        selected = newSongRows + index;
     findRecordLine();
 }
 
@@ -58,9 +59,24 @@ void SongSelect::timeout()
     host->updateGL();
 }
 
+int SongSelect::rowCount() const
+{
+    return newSongRows + Song::cache.size();
+}
+
+int SongSelect::songIndex(int row) const
+{
+    return row - newSongRows;
+}
+
+QString SongSelect::rowText(int row) const
+{
+    return songIndex(row) < 0 ? QString::fromLatin1(NewSongText) : Song::cache.at(songIndex(row)).name;
+}
+
 void SongSelect::keyPressEvent(QKeyEvent* event)
 {
-    const int last = Song::cache.size() - 1;
+    const int last = rowCount() - 1;
     switch (event->key()) {
     case Qt::Key_Up:
         selected = selected == 0 ? last : selected - 1;
@@ -71,7 +87,7 @@ void SongSelect::keyPressEvent(QKeyEvent* event)
         findRecordLine();
         break;
     case Qt::Key_Return:
-        if (!Song::cache.isEmpty())
+        if (rowCount() > 0)
             chooseSong();
         break;
     case Qt::Key_Escape:
@@ -85,8 +101,9 @@ void SongSelect::keyPressEvent(QKeyEvent* event)
 void SongSelect::chooseSong()
 {
     // The scene works on the library's own entry, so the editor's changes
-    // are what later games play.
-    scene->setSong(&Song::cache[selected]);
+    // are what later games play. A new song joins the library at once.
+    const int index = songIndex(selected);
+    scene->setSong(index < 0 ? Song::addToLibrary(Song::newSong()) : &Song::cache[index]);
     delete spinner;
     spinner = nullptr;
     host->noise->pause();
@@ -126,12 +143,12 @@ void SongSelect::paintSongList(QPainter& painter, QSize size)
     // The highlighted song always stands at half the height; the list
     // scrolls around it.
     float y = size.height() / 2 - lineHeight * selected;
-    for (int i = 0; i < Song::cache.size(); ++i, y += lineHeight) {
+    for (int i = 0; i < rowCount(); ++i, y += lineHeight) {
         // A row a whole line beyond the window's edge, shadow and all,
         // cannot touch it.
         if (y < -lineHeight || y > size.height() + lineHeight)
             continue;
-        const QString& name = Song::cache.at(i).name;
+        const QString name = rowText(i);
         float x = w / 2 - metrics.horizontalAdvance(name) / 2;
         if (i == selected)
             x += MainMenu::swayOffset(animationTime.elapsed());
@@ -153,9 +170,10 @@ void SongSelect::paintTitleBar(Honkarama* host, QPainter& painter, QSize size, c
 void SongSelect::findRecordLine()
 {
     recordLine.clear();
-    if (selected < 0 || selected >= Song::cache.size())
+    const int index = songIndex(selected);
+    if (index < 0 || index >= Song::cache.size())
         return;
-    const std::optional<Records::Best> best = Records::ofThisRun().best(Song::cache.at(selected));
+    const std::optional<Records::Best> best = Records::ofThisRun().best(Song::cache.at(index));
     if (best)
         recordLine = QString::fromLatin1(RecordText).arg(best->score).arg(best->streak);
 }

@@ -14,11 +14,15 @@ class Song;
 
 // The list of the library's songs. Return hands the highlighted song to the
 // game or editor that the main menu prepared; Escape goes back to the menu.
+// For the editor the list begins with "New song", a song made on the spot
+// that joins the library.
 class SongSelect : public SceneBase
 {
     Q_OBJECT
 public:
-    SongSelect(FieldScene* scene, BGSpinner* spinner);
+    enum Entries { LibrarySongs, NewSongAndLibrarySongs };
+
+    SongSelect(FieldScene* scene, BGSpinner* spinner, Entries entries = LibrarySongs);
 
     void start() override;
     void stop() override;
@@ -35,6 +39,8 @@ public:
     QTimer timer;
     BGSpinner* spinner;
     FieldScene* scene;
+    // The highlighted row: "New song" first where it is offered, then the
+    // library's songs in their order.
     int selected = 0;
     // The highlighted song's record, as the line below the list reads it;
     // empty for a song never played to its end.
@@ -48,10 +54,16 @@ protected slots:
     void timeout();
 
 private:
+    int rowCount() const;
+    // The library's index of the song in `row`; -1 for "New song".
+    int songIndex(int row) const;
+    QString rowText(int row) const;
     void chooseSong();
     void backToMenu();
     void paintSongList(QPainter& painter, QSize size);
     void findRecordLine();
+
+    int newSongRows;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "SDLSupport.h"
 #include "SceneBase.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QtMath>
@@ -100,6 +101,15 @@ void Honkarama::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         keys.forgetKeysDown();
     QGLWidget::changeEvent(event);
+}
+
+void Honkarama::closeEvent(QCloseEvent* event)
+{
+    // A scene with something to lose asks the player first.
+    if (currentScene && !currentScene->agreesToClose())
+        event->ignore();
+    else
+        QGLWidget::closeEvent(event);
 }
 
 void Honkarama::deliverKey(QKeyEvent* event)

@@ -345,6 +345,8 @@ void TestEndToEnd::writesANewSongThenPlaysIt()
     const double readAtMs = PlayerStrokes::msAtBeat(written, NewSongNotes.size() + ReadStatusAfterEnd);
     QTest::qWait(qMax(0, int(readAtMs - sinceStart.elapsed())));
     const QImage end = screenshot(window);
+    QVERIFY(waitForScreen("results of the song", showsResults));
+    game->keys(window, { "Escape" });
     QVERIFY(waitForScreen("main menu after the song", showsMainMenu));
     game->keys(window, { "Up", "Return" });
     QVERIFY(game->waitForFinished());

@@ -2,16 +2,18 @@
 #define PLAYERSTROKES_H
 
 // A song's notes struck as a player strikes them through the X server:
-// when each key goes down and comes up, and the schedule of those keys
-// from the Return that starts the game.
+// when each key goes down and comes up, the schedule of those keys from
+// the Return that starts the game, and the score the rules give for them.
 
 #include "Game.h"
 #include "Song.h"
 #include "SongChecks.h"
 #include "XKeyboard.h"
 
+#include <QByteArray>
 #include <QList>
 #include <algorithm>
+#include <cmath>
 
 namespace PlayerStrokes {
 
@@ -66,6 +68,15 @@ inline double msAtBeat(const Song& song, double beat)
     return (beat + Game::LeadInBeats) * beatMs(song);
 }
 
+// How far a key's effect may move from its time in the schedule: the X
+// server, a loaded machine and the game's 20 ms tick all stand between
+// the two.
+const double KeyToleranceMs = 100.0;
+const double TickMs = 20.0;
+const int PointsPerBeat = 100;
+const int PointsPerHit = 100;
+const int HitsPerFactor = 10;
+
 // Return starts the game from the song selection; the notes' keys follow.
 inline QList<XKeyboard::Stroke> keySchedule(const Song& song, const QList<Stroke>& strokes)
 {
@@ -78,6 +89,45 @@ inline QList<XKeyboard::Stroke> keySchedule(const Song& song, const QList<Stroke
     std::stable_sort(schedule.begin(), schedule.end(),
                      [](const XKeyboard::Stroke& a, const XKeyboard::Stroke& b) { return a.atMs < b.atMs; });
     return schedule;
+}
+
+struct ScoreBand
+{
+    qint64 lowest = 0;
+    qint64 highest = 0;
+};
+
+// What the rules give for the strokes: each hit scores 100 points times the
+// multiplier, and a note earns 100 points times the multiplier for every
+// beat its key is down inside its slots. A key's time may move by the
+// tolerance at either end, and every tick of a held note drops the part of
+// a point it earned.
+inline ScoreBand scoreBandFor(const Song& song, const QList<Stroke>& strokes)
+{
+    ScoreBand band;
+    const double toleranceBeats = (KeyToleranceMs + TickMs) / beatMs(song);
+    int combo = 0;
+    for (const Stroke& stroke : strokes) {
+        ++combo;
+        const int factor = (combo + HitsPerFactor) / HitsPerFactor;
+        // A note earns nothing before its first beat.
+        const double heldBeats = qMin(stroke.upAt, stroke.lastSlot + 1.0) - qMax(stroke.downAt, double(stroke.firstSlot));
+        const qint64 ticks = qint64(std::ceil((heldBeats * beatMs(song) + KeyToleranceMs) / TickMs)) + 1;
+        const double pointsPerBeat = double(PointsPerBeat) * factor;
+        band.lowest += PointsPerHit * factor + qint64(std::floor(pointsPerBeat * qMax(0.0, heldBeats - toleranceBeats)))
+            - ticks;
+        band.highest += PointsPerHit * factor + qint64(std::ceil(pointsPerBeat * (heldBeats + toleranceBeats)));
+    }
+    return band;
+}
+
+inline QByteArray songText(const char* name, int bpm, const char* difficulty, const QList<int>& notes)
+{
+    QByteArray text = QByteArray("NAME ") + name + "\nBPM " + QByteArray::number(bpm) + "\nDIFFICULTY " + difficulty
+        + "\n";
+    for (int note : notes)
+        text += QByteArray::number(note) + '\n';
+    return text;
 }
 
 } // namespace PlayerStrokes

@@ -5,6 +5,7 @@
 // waiting for one of them to show.
 
 #include "GameProcess.h"
+#include "ResultsScreen.h"
 #include "ScreenText.h"
 
 #include <QDir>
@@ -109,6 +110,23 @@ const QList<QPoint> EditorSides = { { 5, 300 }, { 1018, 300 }, { 5, 560 }, { 101
 const QList<QPoint> MenuSides = { { 5, 300 }, { 1018, 300 } };
 const QRect PromptArea(0, 250, 1024, 60); // the editor's "Save changes?" across the middle
 
+// The results: the title bar, and the label of the longest streak where
+// the screen writes it, with the song's records below or without them.
+inline bool showsResults(const QImage& shot)
+{
+    if (!allOf(shot, TitleBarCorners, isTitleBarOrange))
+        return false;
+    const ScreenText text(QFont("Sans", 30, 75, false));
+    const QString label = QStringLiteral("Longest streak");
+    const int x = ResultsScreen::labelRight(WindowSize) - text.width(label);
+    const int streakLine = 2;
+    for (int lineCount : { 7, 8 }) {
+        if (text.shows(shot, label, QPoint(x, ResultsScreen::baseline(streakLine, lineCount, WindowSize))))
+            return true;
+    }
+    return false;
+}
+
 inline bool showsTitleScreen(const QImage& shot)
 {
     return countPixels(shot, TitlePromptArea, isTextRed) > EnoughTextPixels
@@ -118,12 +136,13 @@ inline bool showsTitleScreen(const QImage& shot)
 inline bool showsMainMenu(const QImage& shot)
 {
     return countPixels(shot, FirstMenuItemArea, isTextRed) > EnoughTextPixels && !allOf(shot, FieldSides, isGameOrange)
-        && allOf(shot, MenuSides, isMenuPicture);
+        && allOf(shot, MenuSides, isMenuPicture) && !showsResults(shot);
 }
 
 inline bool showsSongSelection(const QImage& shot)
 {
-    return allOf(shot, TitleBarCorners, isTitleBarOrange) && countPixels(shot, SelectTitleArea, isTextRed) > EnoughTextPixels;
+    return allOf(shot, TitleBarCorners, isTitleBarOrange) && countPixels(shot, SelectTitleArea, isTextRed) > EnoughTextPixels
+        && !showsResults(shot);
 }
 
 inline bool showsGame(const QImage& shot)

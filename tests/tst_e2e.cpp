@@ -180,8 +180,11 @@ void TestEndToEnd::playsASongThenEditsAndSavesIt()
     QVERIFY(waitForScreen("game", showsGame));
     const int scoreWidth = widthOf(lastShot, ScoreArea, isTextRed);
 
-    // The song ends by itself and the menu is back; the song list shows
-    // the song's record, which the console gave at the song's end.
+    // The song ends by itself on its results, and Escape there brings the
+    // menu back; the song list shows the song's record, which the console
+    // gave at the song's end.
+    QVERIFY(waitForScreen("results of the game", showsResults));
+    game->keys(window, { "Escape" });
     QVERIFY(waitForScreen("main menu after the game", showsMainMenu));
     const QStringList ends = game->console().filter(QRegularExpression("^Score "));
     QCOMPARE(ends.size(), 1);
@@ -342,6 +345,8 @@ void TestEndToEnd::writesANewSongThenPlaysIt()
     const double readAtMs = PlayerStrokes::msAtBeat(written, NewSongNotes.size() + ReadStatusAfterEnd);
     QTest::qWait(qMax(0, int(readAtMs - sinceStart.elapsed())));
     const QImage end = screenshot(window);
+    QVERIFY(waitForScreen("results of the song", showsResults));
+    game->keys(window, { "Escape" });
     QVERIFY(waitForScreen("main menu after the song", showsMainMenu));
     game->keys(window, { "Up", "Return" });
     QVERIFY(game->waitForFinished());

@@ -1,6 +1,6 @@
 // A tune imported into a song folder is a song like any other: the real
-// game lists it, plays it through (one note struck, the others missed) and
-// returns to the menu.
+// game lists it, plays it through (one note struck, the others missed) to
+// its results, and returns to the menu.
 
 #include "GameProcess.h"
 #include "MidiFixture.h"
@@ -106,10 +106,11 @@ void TestImportPlay::importedTuneIsListedAndPlayed()
     played.start();
     GameProcess::run(script);
 
-    // Once the song has run out, the main menu is back: Up wraps to "Exit".
+    // Once the song has run out, its results show: Escape goes to the main
+    // menu, where Up wraps to "Exit".
     const double gameMs = (LeadInBeats + song.notes.size() + RunOutBeats) * beatMs(song);
     QTest::qWait(qMax(0, int(gameMs - played.elapsed()) + GameEndMarginMs));
-    game.keys(window, { "Up", "Return" });
+    game.keys(window, { "Escape", "Up", "Return" });
     QVERIFY(game.waitForFinished());
     QVERIFY(!game.crashed());
     QCOMPARE(game.exitCode(), 0);

@@ -90,7 +90,8 @@ private:
     // and "Exit".
     void editFirstSongAndExit(GameProcess& game, const QString& window);
     // From the main menu, "Start Game" on the last song of the list, the
-    // key `key` struck all through the song, until the menu is back.
+    // key `key` struck all through the song, until its results show; then
+    // back to the menu.
     void playLastSong(GameProcess& game, const QString& window, const QString& key);
 
     QTemporaryDir root;
@@ -295,8 +296,10 @@ void TestInstall::playLastSong(GameProcess& game, const QString& window, const Q
         strokes << key;
     QElapsedTimer played;
     played.start();
-    while (!Screens::showsMainMenu(Screens::screenshot(window)) && played.elapsed() < Screens::ScreenTimeoutMs)
+    while (!Screens::showsResults(Screens::screenshot(window)) && played.elapsed() < Screens::ScreenTimeoutMs)
         game.keys(window, strokes);
+    QVERIFY(Screens::waitForScreen(game, window, "results of the song", Screens::showsResults));
+    game.keys(window, { "Escape" });
     QVERIFY(Screens::waitForScreen(game, window, "main menu after the song", Screens::showsMainMenu));
 }
 

@@ -25,59 +25,12 @@ using namespace PlayerStrokes;
 namespace {
 
 const int BusyLoops = 2;
-// How far a key's effect may move from its time in the schedule: the X
-// server, a loaded machine and the game's 20 ms tick all stand between
-// the two.
-const double KeyToleranceMs = 100.0;
-const double TickMs = 20.0;
-const int PointsPerBeat = 100;
-const int PointsPerHit = 100;
-const int HitsPerFactor = 10;
 // Once the song is over, its score and streak stand through the run-out.
 const double ReadStatusAfterEnd = 2.0;
 // Where the game writes its streak, from the window's left edge.
 const int StatusMargin = 10;
 const QString SongFileName = QStringLiteral("song.song");
 const QString SaintsFile = QStringLiteral("songs/when-the-saints-go-marching-in.song");
-
-struct ScoreBand
-{
-    qint64 lowest = 0;
-    qint64 highest = 0;
-};
-
-// What the rules give for the strokes: each hit scores 100 points times the
-// multiplier, and a note earns 100 points times the multiplier for every
-// beat its key is down inside its slots. A key's time may move by the
-// tolerance at either end, and every tick of a held note drops the part of
-// a point it earned.
-ScoreBand scoreBandFor(const Song& song, const QList<Stroke>& strokes)
-{
-    ScoreBand band;
-    const double toleranceBeats = (KeyToleranceMs + TickMs) / beatMs(song);
-    int combo = 0;
-    for (const Stroke& stroke : strokes) {
-        ++combo;
-        const int factor = (combo + HitsPerFactor) / HitsPerFactor;
-        // A note earns nothing before its first beat.
-        const double heldBeats = qMin(stroke.upAt, stroke.lastSlot + 1.0) - qMax(stroke.downAt, double(stroke.firstSlot));
-        const qint64 ticks = qint64(std::ceil((heldBeats * beatMs(song) + KeyToleranceMs) / TickMs)) + 1;
-        const double pointsPerBeat = double(PointsPerBeat) * factor;
-        band.lowest += PointsPerHit * factor + qint64(std::floor(pointsPerBeat * qMax(0.0, heldBeats - toleranceBeats)))
-            - ticks;
-        band.highest += PointsPerHit * factor + qint64(std::ceil(pointsPerBeat * (heldBeats + toleranceBeats)));
-    }
-    return band;
-}
-
-QByteArray songText(const char* name, int bpm, const char* difficulty, const QList<int>& notes)
-{
-    QByteArray text = QByteArray("NAME ") + name + "\nBPM " + QByteArray::number(bpm) + "\nDIFFICULTY " + difficulty
-        + "\n";
-    for (int note : notes)
-        text += QByteArray::number(note) + '\n';
-    return text;
-}
 
 // Two rests, then the given notes each held over `length` slots with a
 // rest after each, then the rests a song ends with.
@@ -157,6 +110,8 @@ void TestRealPlay::holdsEveryNoteToItsEnd()
     const double readAtMs = msAtBeat(song, song.notes.size() + ReadStatusAfterEnd);
     QTest::qWait(qMax(0, int(readAtMs - sinceStart.elapsed())));
     const QImage shot = screenshot(window);
+    QVERIFY(waitForScreen(game, window, "results after the song", showsResults));
+    game.keys(window, { "Escape" });
     QVERIFY(waitForScreen(game, window, "main menu after the song", showsMainMenu));
     game.keys(window, { "Up", "Return" });
     QVERIFY(game.waitForFinished());

@@ -11,6 +11,7 @@
 #include "GameReplay.h"
 #include "MainMenu.h"
 #include "Records.h"
+#include "ResultsScreen.h"
 #include "ScreenText.h"
 #include "SongSelect.h"
 #include "TestSupport.h"
@@ -129,9 +130,9 @@ private slots:
     void folderThePlayerCannotWriteEntersNothing();
 
 private:
-    // Plays `song` from the start through `script`, then to its end unless
-    // the script left it.
-    void playToEnd(Song* song, const QString& script);
+    // Plays `song` from the start through `script`, then to its end, and
+    // gives the results it showed there.
+    ResultsScreen::Play playToEnd(Song* song, const QString& script);
     Honkarama* window = nullptr;
 };
 
@@ -152,16 +153,36 @@ void TestRecords::cleanup()
     Song::cache.clear();
 }
 
-void TestRecords::playToEnd(Song* song, const QString& script)
+ResultsScreen::Play TestRecords::playToEnd(Song* song, const QString& script)
 {
     // Ticks repaint nothing while the window is hidden, so replays run fast.
     window->hide();
     Replay replay(window, song);
     replay.play(script);
     replay.runTo(1e9);
-    QVERIFY(replay.alive.isNull());
-    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+    const ResultsScreen* results = qobject_cast<ResultsScreen*>(window->currentScene);
+    if (!replay.alive.isNull() || !results) {
+        QTest::qFail("the song did not end on its results", __FILE__, __LINE__);
+        return ResultsScreen::Play();
+    }
+    return results->play;
 }
+
+namespace {
+
+// The best as the results show it, a mark after each new one.
+QString bestShown(const ResultsScreen::Play& play)
+{
+    if (!play.best)
+        return play.recordsKept ? QStringLiteral("not entered") : QStringLiteral("none");
+    return QString("%1%2/%3%4")
+        .arg(play.best->score)
+        .arg(play.newBestScore ? "!" : "")
+        .arg(play.best->streak)
+        .arg(play.newBestStreak ? "!" : "");
+}
+
+} // namespace
 
 // The best score and the longest streak are each the best of any play;
 // the file, made with its folder at the first record, holds them.
@@ -430,7 +451,7 @@ void TestRecords::damagedFileIsLeftAlone()
             QCOMPARE(bestOf(Records::ofThisRun(), song), QString("none"));
         }
         // A song played to its end says so, and writes nothing.
-        playToEnd(&song, "@2.1 +1 -1");
+        QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1")), QString("none"));
     }
     QStringList lines = console.lines();
     lines.removeAll("failed beat");
@@ -449,7 +470,8 @@ void TestRecords::damagedFileIsLeftAlone()
 }
 
 // Quitting keeps nothing; a song played to its end is entered, and its
-// line gives the play's score and longest streak and the best so far.
+// line gives the play's score and longest streak and the best so far. Its
+// results mark a best this play set.
 void TestRecords::gameEntersOnlyASongPlayedToItsEnd()
 {
     QTemporaryDir home;
@@ -463,31 +485,37 @@ void TestRecords::gameEntersOnlyASongPlayedToItsEnd()
         Replay replay(window, &song);
         replay.play("@2.1 +1 -1 @4.1 +1 -1 @7.5 +Esc +Y");
         QVERIFY(replay.alive.isNull());
+        // Straight to the menu, without results.
+        QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
     }
     QVERIFY(!QFile::exists(path));
     QVERIFY(endLines().isEmpty());
 
     // Two hits, then a miss that ends the streak: the longest stays.
-    playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1");
+    QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1")), QString("200!/2!"));
     QCOMPARE(endLines().value(0), QString("Score 200, longest streak 2; best so far: score 200, longest streak 2"));
     const QByteArray first = readFile(path);
     QCOMPARE(bestOf(Records::fromFile(path), song), QString("200/2"));
 
     // A worse play leaves the record as it was.
-    playToEnd(&song, "@6.1 +1 -1");
+    QCOMPARE(bestShown(playToEnd(&song, "@6.1 +1 -1")), QString("200/2"));
     QCOMPARE(endLines().value(1), QString("Score 100, longest streak 1; best so far: score 200, longest streak 2"));
     QCOMPARE(readFile(path), first);
 
-    // A better one replaces it.
-    playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1 @6.1 +1 -1");
-    QCOMPARE(endLines().value(2), QString("Score 300, longest streak 3; best so far: score 300, longest streak 3"));
+    // A higher score without a longer streak sets only the score...
+    QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1 @2.2 +1 -1 @6.1 +1 -1")), QString("300!/2"));
+    QCOMPARE(endLines().value(2), QString("Score 300, longest streak 2; best so far: score 300, longest streak 2"));
+
+    // ... and a longer streak at that score only the streak.
+    QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1 @6.1 +1 -1")), QString("300/3!"));
+    QCOMPARE(endLines().value(3), QString("Score 300, longest streak 3; best so far: score 300, longest streak 3"));
     QCOMPARE(bestOf(Records::fromFile(path), song), QString("300/3"));
 
     // A game that keeps no records, as one run from a folder holding
     // data/, writes no line.
     Records::setForThisRun(Records());
-    playToEnd(&song, "@2.1 +1 -1");
-    QCOMPARE(endLines().size(), 3);
+    QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1")), QString("none"));
+    QCOMPARE(endLines().size(), 4);
 }
 
 // Where the game cannot even lock the file, the play is not entered and
@@ -507,7 +535,7 @@ void TestRecords::folderThePlayerCannotWriteEntersNothing()
         ActAsOrdinaryUser user;
         QVERIFY(user.ok());
         Records::setForThisRun(Records::fromFile(path));
-        playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1");
+        QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1")), QString("not entered"));
     }
     QVERIFY(chmod(qPrintable(folder), 0755) == 0);
     QStringList lines = console.lines();

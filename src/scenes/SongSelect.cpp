@@ -18,8 +18,9 @@ const int TitleBarPadding = 20;
 const QColor TitleBarColour(225, 102, 0, 200);
 const char* const TitleText = "Select Song";
 const char* const RecordText = "Best: %1 points, streak %2";
-// The record is read like the game's score and streak, in their size.
-const int RecordPointSize = 30;
+const int TitlePointSize = 40;
+// The bottom line is read like the game's score and streak, in their size.
+const int BottomLinePointSize = 30;
 const char* const NewSongText = "New song";
 
 } // namespace
@@ -43,6 +44,14 @@ void SongSelect::start()
 
 void SongSelect::stop()
 {
+}
+
+void SongSelect::highlightSong(const Song* song)
+{
+    const int index = Song::indexInLibrary(song);
+    if (index >= 0)
+        selected = newSongRows + index;
+    findRecordLine();
 }
 
 void SongSelect::timeout()
@@ -115,10 +124,12 @@ void SongSelect::paint(QSize size)
 
     QPainter painter(&host->overlay);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(QFont("Sans", 40, 75, false));
+    painter.setFont(QFont("Sans", TitlePointSize, 75, false));
     paintSongList(painter, size);
-    paintTitleBar(painter, size);
-    paintRecordBar(painter, size);
+    paintTitleBar(host, painter, size, QString::fromLatin1(TitleText));
+    // A song without a record leaves the bottom of the list as it is.
+    if (!recordLine.isEmpty())
+        paintBottomBar(host, painter, size, recordLine);
     painter.end();
 
     host->paintOverlay();
@@ -145,13 +156,13 @@ void SongSelect::paintSongList(QPainter& painter, QSize size)
     }
 }
 
-void SongSelect::paintTitleBar(QPainter& painter, QSize size)
+void SongSelect::paintTitleBar(Honkarama* host, QPainter& painter, QSize size, const QString& title)
 {
     const int w = size.width();
+    painter.setFont(QFont("Sans", TitlePointSize, 75, false));
     const QFontMetrics metrics = painter.fontMetrics();
     const int lineHeight = metrics.height();
     painter.fillRect(0, 0, w, lineHeight + TitleBarPadding, TitleBarColour);
-    const QString title = QString::fromLatin1(TitleText);
     const int x = int(w / 2.0 - metrics.horizontalAdvance(title) / 2.0);
     host->drawText(painter, QPoint(x, lineHeight), title);
 }
@@ -167,19 +178,17 @@ void SongSelect::findRecordLine()
         recordLine = QString::fromLatin1(RecordText).arg(best->score).arg(best->streak);
 }
 
-// The highlighted song's record in a bar like the title's, along the
-// bottom of the window, over any song rows that scrolled down under it.
-// A song without a record leaves the bottom of the list as it is.
-void SongSelect::paintRecordBar(QPainter& painter, QSize size)
+// A bar like the title's along the bottom of the window, over any song
+// rows that scrolled down under it: the list writes the highlighted song's
+// record there.
+void SongSelect::paintBottomBar(Honkarama* host, QPainter& painter, QSize size, const QString& line)
 {
-    if (recordLine.isEmpty())
-        return;
     const int w = size.width();
-    painter.setFont(FieldScene::textFont(RecordPointSize));
+    painter.setFont(FieldScene::textFont(BottomLinePointSize));
     const QFontMetrics metrics = painter.fontMetrics();
     const int barHeight = metrics.height() + TitleBarPadding;
     const int top = size.height() - barHeight;
     painter.fillRect(0, top, w, barHeight, TitleBarColour);
-    const int x = int(w / 2.0 - metrics.horizontalAdvance(recordLine) / 2.0);
-    host->drawText(painter, QPoint(x, top + metrics.height()), recordLine);
+    const int x = int(w / 2.0 - metrics.horizontalAdvance(line) / 2.0);
+    host->drawText(painter, QPoint(x, top + metrics.height()), line);
 }

@@ -8,7 +8,9 @@
 
 class BGSpinner;
 class FieldScene;
+class Honkarama;
 class QPainter;
+class Song;
 
 // The list of the library's songs. Return hands the highlighted song to the
 // game or editor that the main menu prepared; Escape goes back to the menu.
@@ -24,6 +26,14 @@ public:
 
     void start() override;
     void stop() override;
+
+    // Highlights `song`, where it is a song of the library.
+    void highlightSong(const Song* song);
+
+    // The list's look, for the screens that share it: a title in a bar
+    // along the top, and a line in a bar along the bottom.
+    static void paintTitleBar(Honkarama* host, QPainter& painter, QSize size, const QString& title);
+    static void paintBottomBar(Honkarama* host, QPainter& painter, QSize size, const QString& line);
 
     QElapsedTimer animationTime;
     QTimer timer;
@@ -51,9 +61,7 @@ private:
     void chooseSong();
     void backToMenu();
     void paintSongList(QPainter& painter, QSize size);
-    void paintTitleBar(QPainter& painter, QSize size);
     void findRecordLine();
-    void paintRecordBar(QPainter& painter, QSize size);
 
     int newSongRows;
 };

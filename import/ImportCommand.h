@@ -19,9 +19,9 @@ class QCommandLineParser;
 class ImportCommand
 {
 public:
-    static const int Done = 0;
-    static const int Failed = 1;
-    static const int WrongCommandLine = 2;
+    static constexpr int Done = 0;
+    static constexpr int Failed = 1;
+    static constexpr int WrongCommandLine = 2;
 
     // `progressColumns`: the width of the terminal the error stream goes
     // to, 0 when it goes elsewhere and no progress bar is drawn.

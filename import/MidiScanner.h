@@ -20,11 +20,11 @@ public:
     // pieces with every controller recorded, stay under a few hundred
     // kilobytes), and small enough for any file within it to be read in a
     // fraction of a second.
-    static const int MostBytes = 1 << 20;
-    static const int MostTracks = 256;
+    static constexpr int MostBytes = 1 << 20;
+    static constexpr int MostTracks = 256;
     // A tempo change on every beat of a ten-minute piece at 240 beats a
     // minute, and then some.
-    static const int MostTempoChanges = 5000;
+    static constexpr int MostTempoChanges = 5000;
 
     // Why a file larger than `MostBytes` is refused.
     static QString tooLarge();

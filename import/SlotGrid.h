@@ -18,7 +18,7 @@ class SlotGrid
 {
 public:
     // The slowest song: slower ones would barely move.
-    static const int LeastBpm = 30;
+    static constexpr int LeastBpm = 30;
 
     SlotGrid(int ticksPerQuarter, int microsecondsPerQuarter, const QVector<MidiNote>& notes, int mostBpm);
 
@@ -31,7 +31,7 @@ public:
     // The tune's own tempo, in quarter notes a minute.
     double quarterBpm() const;
     // Far beyond any song; ticks later than that count as this slot.
-    static const int LastSlot = 1 << 28;
+    static constexpr int LastSlot = 1 << 28;
 
     // The slot nearest to the tick.
     int slotAt(long tick) const;

@@ -13,7 +13,7 @@ class TempoMap
 public:
     // A quarter note at 120 beats a minute: the tempo of a file until it
     // sets one.
-    static const int DefaultMicrosecondsPerQuarter = 500000;
+    static constexpr int DefaultMicrosecondsPerQuarter = 500000;
 
     // `changes` in the order of their ticks; of two at one tick, the later
     // holds.

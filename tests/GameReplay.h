@@ -12,7 +12,7 @@
 class Replay
 {
 public:
-    static const int TickMs = 20;
+    static constexpr int TickMs = 20;
 
     Replay(Honkarama* window, Song* song)
         : song(song)

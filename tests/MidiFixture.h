@@ -17,11 +17,11 @@
 class MidiFixture
 {
 public:
-    static const int TicksPerQuarter = 96;
-    static const int Eighth = TicksPerQuarter / 2;
-    static const int Quarter = TicksPerQuarter;
-    static const int Half = 2 * TicksPerQuarter;
-    static const int Percussion = 9; // channel 10
+    static constexpr int TicksPerQuarter = 96;
+    static constexpr int Eighth = TicksPerQuarter / 2;
+    static constexpr int Quarter = TicksPerQuarter;
+    static constexpr int Half = 2 * TicksPerQuarter;
+    static constexpr int Percussion = 9; // channel 10
 
     enum NoteOff { NoteOffEvents, VelocityZero };
 

@@ -62,8 +62,8 @@ private:
     static const QRgb RgbMask = 0x00ffffff;
     static const QRgb OpaqueAlpha = 0xff000000;
     // Room around a text for its shadow and its antialiased edges.
-    static const int Margin = 6;
-    static const int CoverageStep = 2;
+    static constexpr int Margin = 6;
+    static constexpr int CoverageStep = 2;
 
     static QRect around(const QRect& box) { return box.adjusted(-Margin, -Margin, Margin, Margin); }
 

@@ -135,7 +135,7 @@ inline void releaseKey(QObject* scene, int key, bool autoRepeat = false)
 // audio driver.
 inline bool openAudioOnce()
 {
-    static const bool opened = initializeSDLAudio();
+    static constexpr bool opened = initializeSDLAudio();
     return opened;
 }
 
@@ -189,7 +189,7 @@ inline Honkarama* openGameWindow()
 class ActAsOrdinaryUser
 {
 public:
-    static const uid_t Nobody = 65534;
+    static constexpr uid_t Nobody = 65534;
     explicit ActAsOrdinaryUser(bool asked = true)
         : wasRoot(asked && geteuid() == 0)
     {

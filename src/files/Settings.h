@@ -36,8 +36,8 @@
 class Settings
 {
 public:
-    static const int NoteCount = 4;
-    static const int MaxInputOffsetMs = 300;
+    static constexpr int NoteCount = 4;
+    static constexpr int MaxInputOffsetMs = 300;
 
     // The keys 1 to 4 and no offset.
     Settings();

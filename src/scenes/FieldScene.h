@@ -24,11 +24,11 @@ class FieldScene : public SceneBase
 {
     Q_OBJECT
 public:
-    static const int VisibleSlots = 11;
+    static constexpr int VisibleSlots = 11;
     // Both play scenes tick, and repaint, every 20 ms.
-    static const int TickIntervalMs = 20;
+    static constexpr int TickIntervalMs = 20;
     // A note that ends fades out over 50 ms.
-    static const int FadeMs = 50;
+    static constexpr int FadeMs = 50;
 
     FieldScene();
     ~FieldScene() override;

@@ -16,8 +16,8 @@ class Game : public FieldScene
 {
     Q_OBJECT
 public:
-    static const int LeadInBeats = 10;
-    static const int RunOutBeats = 9;
+    static constexpr int LeadInBeats = 10;
+    static constexpr int RunOutBeats = 9;
 
     Game();
     ~Game() override;

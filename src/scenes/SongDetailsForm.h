@@ -18,11 +18,11 @@ public:
     enum Line { NameLine, TempoLine, DifficultyLine };
     enum Outcome { StaysOpen, Applied, Dropped };
 
-    static const int LongestName = 60;
-    static const int SlowestBpm = 30;
-    static const int FastestBpm = 600;
-    static const int TempoStep = 1;
-    static const int LargeTempoStep = 10;
+    static constexpr int LongestName = 60;
+    static constexpr int SlowestBpm = 30;
+    static constexpr int FastestBpm = 600;
+    static constexpr int TempoStep = 1;
+    static constexpr int LargeTempoStep = 10;
 
     explicit SongDetailsForm(const Song& song);
 

@@ -22,7 +22,7 @@ class SongEditor : public FieldScene
 {
     Q_OBJECT
 public:
-    static const int MessageMs = 2000;
+    static constexpr int MessageMs = 2000;
 
     // What the editor is asking before it lets the player go.
     enum Prompt { NoPrompt, LeavePrompt, ClosePrompt };

@@ -10,8 +10,8 @@ class Vuvuzela : public QObject
 {
     Q_OBJECT
 public:
-    static const int NoteCount = 4;
-    static const int DefaultFadeMs = 50;
+    static constexpr int NoteCount = 4;
+    static constexpr int DefaultFadeMs = 50;
 
     Vuvuzela();
 

@@ -30,7 +30,7 @@ class KeyRepeatFilter : public QObject
     Q_OBJECT
 public:
     // A release is held back at most this long, one tick of the play scenes.
-    static const int HoldBackMs = 20;
+    static constexpr int HoldBackMs = 20;
 
     // Key events leave the filter through `deliver`, in the order they came.
     explicit KeyRepeatFilter(std::function<void(QKeyEvent*)> deliver);

@@ -14,7 +14,7 @@ class OverlayUpload
 {
 public:
     // The size of the square tiles the overlay is looked at in.
-    static const int TileSize = 32;
+    static constexpr int TileSize = 32;
 
     // Lays the painted tiles of `overlay` over the window from its bottom
     // left corner, which the current blending, depth test and projection

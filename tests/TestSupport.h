@@ -135,7 +135,7 @@ inline void releaseKey(QObject* scene, int key, bool autoRepeat = false)
 // audio driver.
 inline bool openAudioOnce()
 {
-    static constexpr bool opened = initializeSDLAudio();
+    static const bool opened = initializeSDLAudio();
     return opened;
 }
 

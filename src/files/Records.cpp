@@ -1,15 +1,14 @@
 #include "Records.h"
 
 #include "Song.h"
+#include "WholeFile.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -147,24 +146,7 @@ bool Records::write() const
         songs.insert(entry.key(), QJsonObject{ { ScoreName, entry->score }, { StreakName, entry->streak } });
     const QJsonObject top{ { VersionName, FormatVersion }, { RecordsName, songs } };
 
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        qErrnoWarning("Failed to create folder '%s'", qPrintable(folder));
-        return false;
-    }
-    // Written beside the old file and renamed over it only when complete:
-    // an interrupted write never costs the records.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qErrnoWarning("Failed to open file '%s'", qPrintable(path));
-        return false;
-    }
-    const QByteArray content = QJsonDocument(top).toJson(QJsonDocument::Indented);
-    if (file.write(content) != content.size() || !file.commit()) {
-        qErrnoWarning("Failed to write file '%s'", qPrintable(path));
-        return false;
-    }
-    return true;
+    return WholeFile::write(path, QJsonDocument(top).toJson(QJsonDocument::Indented));
 }
 
 Records& Records::ofThisRun()

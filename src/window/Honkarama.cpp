@@ -35,9 +35,11 @@ const double FlarePerRing = 0.25;
 
 Honkarama::Honkarama()
     : QGLWidget(static_cast<QWidget*>(nullptr))
-    , keys([this](QKeyEvent* event) { deliverKey(event); })
+    , keys([this](QKeyEvent* event) { takeKey(event); })
+    , fullScreenKeys([this]() { toggleFullScreen(); }, [this](QKeyEvent* event) { deliverKey(event); })
 {
     setAutoFillBackground(false);
+    setMinimumSize(WindowMode::smallestWindow());
     keys.setReleasesAreReal(KeyRepeatFilter::askForRepeatsAsPresses());
 }
 
@@ -70,8 +72,7 @@ bool Honkarama::initialize()
         return false;
     }
 
-    overlay = QImage(size(), QImage::Format_ARGB32);
-    overlay.fill(0);
+    fitPictureToWindow();
 
     buildMesh();
     compileVuvuzela();
@@ -102,9 +103,58 @@ void Honkarama::keyReleaseEvent(QKeyEvent* event)
 void Honkarama::changeEvent(QEvent* event)
 {
     // Keys let go while another window has the keyboard come up unseen.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         keys.forgetKeysDown();
+        fullScreenKeys.forgetKeysDown();
+    }
     QGLWidget::changeEvent(event);
+}
+
+void Honkarama::showIn(const WindowMode& mode)
+{
+    resize(mode.windowSize());
+    switch (mode.kind()) {
+    case WindowMode::FullScreen:
+        showFullScreen();
+        break;
+    case WindowMode::Maximized:
+        showMaximized();
+        break;
+    case WindowMode::Window:
+        show();
+        break;
+    }
+}
+
+WindowMode Honkarama::currentMode() const
+{
+    if (isFullScreen())
+        return WindowMode(WindowMode::FullScreen, windowedSize());
+    if (isMaximized())
+        return WindowMode(WindowMode::Maximized, windowedSize());
+    return WindowMode(WindowMode::Window, size());
+}
+
+QSize Honkarama::windowedSize() const
+{
+    // Qt keeps the size a fullscreen or maximised window had before.
+    const QSize before = normalGeometry().size();
+    return before.isValid() ? before.expandedTo(minimumSize()) : WindowMode::defaultWindow();
+}
+
+void Honkarama::toggleFullScreen()
+{
+    // Maximised stays as it was under the fullscreen.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
+// Keys come here from the repeat filter, flagged as repeats where they are.
+void Honkarama::takeKey(QKeyEvent* event)
+{
+    if (event->type() == QEvent::KeyPress)
+        fullScreenKeys.press(event);
+    else
+        fullScreenKeys.release(event);
 }
 
 void Honkarama::deliverKey(QKeyEvent* event)
@@ -119,8 +169,24 @@ void Honkarama::deliverKey(QKeyEvent* event)
 
 void Honkarama::paintGL()
 {
+    fitPictureToWindow();
+    picture.begin();
     if (currentScene)
-        currentScene->paint(size());
+        currentScene->paint(PictureFrame::pictureSize());
+    picture.finish();
+    picture.paintBars();
+}
+
+void Honkarama::fitPictureToWindow()
+{
+    // The window's size is counted in device-independent pixels; on a
+    // high-density display each is several of the display's.
+    picture.fit(size() * devicePixelRatioF(), overlay);
+}
+
+void Honkarama::setPictureViewport() const
+{
+    picture.setViewport();
 }
 
 void Honkarama::drawText(QPainter& painter, const QPoint& pos, const QString& text)
@@ -143,7 +209,7 @@ void Honkarama::paintMenuBackground(QSize size)
 {
     const int w = size.width();
     const int h = size.height();
-    glViewport(0, 0, w, h);
+    setPictureViewport();
     glColor3f(1, 1, 1);
 
     glMatrixMode(GL_PROJECTION);
@@ -175,8 +241,9 @@ void Honkarama::paintPicture(GLuint texture, const QRect& target)
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
     // Where every texel lands on one pixel, the nearest texel is the one
     // filtering would give all the weight: the same picture for less work.
-    // Anywhere else the picture is filtered as it was loaded.
-    if (target.size() == QSize(width, height)) {
+    // Anywhere else, in a picture scaled to the window too, the picture is
+    // filtered as it was loaded.
+    if (picture.drawn().isOneToOne() && target.size() == QSize(width, height)) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
@@ -208,7 +275,10 @@ void Honkarama::paintOverlay()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    overlayUpload.sendAndClear(overlay);
+    // A picture drawn on a canvas goes into the window first; the texts
+    // come over it at the window's resolution.
+    picture.finish();
+    overlayUpload.sendAndClear(overlay, picture.shown().pictureRect());
 
     printf("derp: %x\n", glGetError());
 }

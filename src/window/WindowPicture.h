@@ -1,0 +1,51 @@
+#ifndef WINDOWPICTURE_H
+#define WINDOWPICTURE_H
+
+#include "PictureFrame.h"
+
+#include <QGLFramebufferObject>
+#include <QImage>
+#include <memory>
+
+// How the scenes' picture reaches the window. The scenes draw it either
+// straight into the window, in the picture's place there, or, where the
+// window shows it larger than it is drawn, into a canvas of its own that is
+// then scaled up into that place. The text overlay is sized to the picture
+// in the window either way, so texts are drawn at the window's resolution.
+class WindowPicture
+{
+public:
+    // Follows the window's size in device pixels: the frames, the canvas
+    // and an overlay to match. Needs the window's context where a canvas
+    // is made.
+    void fit(QSize windowPixels, QImage& overlay);
+    // The picture's place in the window.
+    const PictureFrame& shown() const { return inWindow; }
+    // Where the scenes draw: the picture's place in the window, or the
+    // whole canvas.
+    const PictureFrame& drawn() const { return drawing; }
+    // Most pixels per unit the scenes draw at; a picture shown larger is
+    // drawn at this scale and scaled up. None by default.
+    void setDrawingScaleLimit(double limit);
+
+    // Starts a frame: the scenes draw from here on.
+    void begin();
+    // Points OpenGL's viewport at where the scenes draw.
+    void setViewport() const;
+    // The scenes' drawing is done: a canvas is laid into the window, and
+    // the viewport points at the picture's place there.
+    void finish();
+    // Black over the window where the picture is not.
+    void paintBars() const;
+
+private:
+    void paintCanvas() const;
+
+    PictureFrame inWindow;
+    PictureFrame drawing;
+    double scaleLimit = 0;
+    bool fitted = false;
+    std::unique_ptr<QGLFramebufferObject> canvas;
+};
+
+#endif

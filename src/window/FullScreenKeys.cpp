@@ -43,7 +43,9 @@ void FullScreenKeys::press(QKeyEvent* event)
         heldAlt = KeyRepeatFilter::copyOf(event, event->isAutoRepeat());
         return;
     }
-    letAltGo();
+    // A repeat of a key held since before Alt is no key that Alt went with.
+    if (!event->isAutoRepeat())
+        letAltGo();
     passOn(event);
 }
 

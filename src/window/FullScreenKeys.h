@@ -14,7 +14,8 @@ class QKeyEvent;
 // Alt comes down before the Enter it goes with, so a press of Alt is held
 // back until the next key shows what it was for: with Enter it was part
 // of the switch and no scene sees it; with any other key, or let go on
-// its own, it reaches the scenes just before that key, in its order.
+// its own, it reaches the scenes just before that key. The repeats of a
+// key held since before Alt pass it by.
 class FullScreenKeys
 {
 public:

@@ -55,9 +55,10 @@ public:
         process.setProcessEnvironment(environment);
     }
 
-    bool start(const QString& program = QString(HONKARAMA_BINARY_DIR "/honkarama"))
+    bool start(const QString& program = QString(HONKARAMA_BINARY_DIR "/honkarama"),
+               const QStringList& arguments = QStringList())
     {
-        process.start(program, QStringList());
+        process.start(program, arguments);
         return process.waitForStarted(10000);
     }
 

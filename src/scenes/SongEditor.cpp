@@ -251,8 +251,5 @@ void SongEditor::paint(QSize size)
 void SongEditor::paintLabel(QPainter& painter, const QString& text, const QPointF& baseline,
                             const QPointF& shadowOffset)
 {
-    painter.setPen(LabelShadowColour);
-    painter.drawText(baseline + shadowOffset, text);
-    painter.setPen(LabelColour);
-    painter.drawText(baseline, text);
+    host->drawText(painter, baseline, text, { LabelColour, LabelShadowColour, shadowOffset });
 }

@@ -191,10 +191,12 @@ void Honkarama::setPictureViewport() const
 
 void Honkarama::drawText(QPainter& painter, const QPoint& pos, const QString& text)
 {
-    painter.setPen(TextShadowColor);
-    painter.drawText(QPointF(pos) + TextShadowOffset, text);
-    painter.setPen(TextColor);
-    painter.drawText(pos, text);
+    texts.draw(painter, QPointF(pos), text, { TextColor, TextShadowColor, TextShadowOffset });
+}
+
+void Honkarama::drawText(QPainter& painter, const QPointF& pos, const QString& text, const TextSprites::Look& look)
+{
+    texts.draw(painter, pos, text, look);
 }
 
 void Honkarama::clearWindow()

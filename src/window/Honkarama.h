@@ -5,6 +5,7 @@
 #include "KeyRepeatFilter.h"
 #include "OverlayUpload.h"
 #include "PictureFrame.h"
+#include "TextSprites.h"
 #include "WindowPicture.h"
 #include "WindowMode.h"
 
@@ -54,7 +55,12 @@ public:
     WindowMode currentMode() const;
     // Fullscreen on or off; a window comes back as it was.
     void toggleFullScreen();
+    // Writes `text` in the game's text style: red, with a black shadow 3
+    // units right of it and below.
     void drawText(QPainter& painter, const QPoint& pos, const QString& text);
+    // Writes `text` with a shadow, in the painter's font, the left end of
+    // its base line at `pos`. The painter keeps the text's pen.
+    void drawText(QPainter& painter, const QPointF& pos, const QString& text, const TextSprites::Look& look);
     void paintOverlay();
     // Where the scenes draw the picture now: its place in the window, or
     // a canvas that is scaled up to it.
@@ -112,6 +118,7 @@ private:
 
     WindowPicture picture;
     OverlayUpload overlayUpload;
+    TextSprites texts;
     // The instrument mesh as a display list of the window's context.
     GLuint vuvuzelaList = 0;
     QHash<QString, GLuint> compiledShapes;

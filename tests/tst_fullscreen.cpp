@@ -19,6 +19,8 @@ const QRect PictureOnScreen(96, 0, 1728, 1080);
 const int SizeTimeoutMs = 10000;
 const QByteArray TinySong = "NAME Tiny Tune\nBPM 120\nDIFFICULTY EASY\n0\n1\n0\n";
 const QString ModeFile = QStringLiteral("player-config/honkarama/window.json");
+// "Press any key" on the whole screen: the title's prompt area, scaled.
+const QRect PromptOnScreen(96 + 250 * 1728 / 1024, 410 * 1080 / 640, 524 * 1728 / 1024, 45 * 1080 / 640);
 const QString DamagedLine = QStringLiteral("Window mode file '%1' cannot be read; starting in a window of 1024 x 640");
 
 QSize sizeOf(const QString& window)
@@ -96,6 +98,7 @@ private slots:
     void startsTheWayItWasLeft();
     void startsAsTheFileAndOptionsSay_data();
     void startsAsTheFileAndOptionsSay();
+    void highDensityDisplayGetsEveryPixel();
 
 private:
     WindowManager windowManager;
@@ -217,6 +220,39 @@ void TestFullScreen::startsAsTheFileAndOptionsSay()
     QVERIFY(quitFromTitle(game, window));
     const QStringList warnings = game.console().filter("Window mode");
     QCOMPARE(warnings, damaged ? QStringList{ DamagedLine.arg(modeFile) } : QStringList());
+}
+
+// Every pixel of the title's prompt that the text covers fully has the
+// text's colour; blown up from fewer pixels, its edges would spread and
+// leave fewer of them.
+int pixelsOfTheFullTextColour(const QImage& shot)
+{
+    return countPixels(shot, PromptOnScreen, [](QRgb pixel) { return (pixel & 0xffffff) == 0xa71313; });
+}
+
+// With two pixels of the display to a pixel of the desktop, the fullscreen
+// picture is the same as with one: the same size on the display, and its
+// texts as sharp.
+void TestFullScreen::highDensityDisplayGetsEveryPixel()
+{
+    QTemporaryDir dir;
+    QVERIFY(prepareGameDirectory(dir.path(), { { "tiny.song", TinySong } }));
+    QList<int> textPixels;
+    for (const char* scale : { "1", "2" }) {
+        GameProcess game(dir.path());
+        game.setEnvironment("QT_SCALE_FACTOR", scale);
+        QVERIFY(game.start(HONKARAMA_BINARY_DIR "/honkarama", { "--fullscreen" }));
+        const QString window = game.waitForWindow();
+        QVERIFY(!window.isEmpty());
+        QVERIFY(waitForFullScreen(window, "title screen", showsTitleScreen));
+        textPixels << pixelsOfTheFullTextColour(screenshot(window));
+        QVERIFY(quitFromTitle(game, window));
+    }
+    const QString outcome = QString("%1 pixels of the text's colour at a pixel ratio of 1, %2 at 2")
+                                .arg(textPixels.at(0)).arg(textPixels.at(1));
+    qInfo("%s", qPrintable(outcome));
+    QVERIFY2(textPixels.at(0) > EnoughTextPixels, qPrintable(outcome));
+    QVERIFY2(qAbs(textPixels.at(1) - textPixels.at(0)) < textPixels.at(0) / 10, qPrintable(outcome));
 }
 
 HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestFullScreen, ScreenSize)

@@ -25,8 +25,10 @@
 // --fullscreen shows it fullscreen (which takes a window manager on the
 // display, such as openbox). The straightforward drawings are made for a
 // window of 1024 × 640 only and are left out at any other size.
-// --drawing-scale has the scenes draw at most X pixels per unit of the
-// picture, on a canvas scaled up to the window where it shows larger.
+// The scenes draw at the scale the frames allow, as in the game, unless
+// --drawing-scale keeps them at X pixels per unit of the picture (at most
+// the window's own), on a canvas scaled up to the window where that is
+// less than the window's.
 
 #include "BGSpinner.h"
 #include "BenchWindow.h"
@@ -299,7 +301,7 @@ int main(int argc, char* argv[])
     }
     if (!QTest::qWaitForWindowExposed(&window) || !window.initialize())
         return 1;
-    window.windowPicture().setDrawingScaleLimit(options.drawingScale);
+    window.windowPicture().fixDrawingScale(options.drawingScale);
     // A window manager makes the window fullscreen a moment after it shows.
     if (options.fullScreen)
         QTest::qWait(FullScreenSettleMs);

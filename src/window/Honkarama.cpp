@@ -4,6 +4,7 @@
 #include "SDLSupport.h"
 #include "SceneBase.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QtMath>
@@ -165,6 +166,16 @@ void Honkarama::deliverKey(QKeyEvent* event)
         currentScene->keyPressEvent(event);
     else
         currentScene->keyReleaseEvent(event);
+}
+
+void Honkarama::glDraw()
+{
+    // From the start of the drawing until the frame is shown, the part of
+    // the frame's time that the picture's size decides.
+    QElapsedTimer took;
+    took.start();
+    QGLWidget::glDraw();
+    picture.frameTook(took.nsecsElapsed() / 1e6);
 }
 
 void Honkarama::paintGL()

@@ -101,6 +101,7 @@ protected slots:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 protected:
+    void glDraw() override;
     void paintGL() override;
     void changeEvent(QEvent* event) override;
 

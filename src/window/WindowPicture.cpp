@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-void WindowPicture::setDrawingScaleLimit(double limit)
+void WindowPicture::fixDrawingScale(double scale)
 {
-    scaleLimit = limit;
+    drawingScale.fix(scale);
     fitted = false;
+}
+
+void WindowPicture::frameTook(double ms)
+{
+    if (drawingScale.frameTook(ms))
+        fitted = false;
 }
 
 void WindowPicture::fit(QSize windowPixels, QImage& overlay)
@@ -14,17 +20,22 @@ void WindowPicture::fit(QSize windowPixels, QImage& overlay)
     if (fitted && windowPixels == inWindow.windowPixels() && !overlay.isNull())
         return;
     fitted = true;
+    const bool resized = windowPixels != inWindow.windowPixels() || overlay.isNull();
     inWindow = PictureFrame(windowPixels);
-    const double drawingScale = scaleLimit > 0 ? std::min(inWindow.scale(), scaleLimit) : inWindow.scale();
-    if (drawingScale < inWindow.scale()) {
-        const QSize canvasSize(int(std::lround(PictureFrame::PictureWidth * drawingScale)),
-                               int(std::lround(PictureFrame::PictureHeight * drawingScale)));
-        canvas.reset(new QGLFramebufferObject(canvasSize, QGLFramebufferObject::CombinedDepthStencil));
+    if (resized)
+        drawingScale.setWindowScale(inWindow.scale());
+    if (drawingScale.current() < inWindow.scale()) {
+        const QSize canvasSize(int(std::lround(PictureFrame::PictureWidth * drawingScale.current())),
+                               int(std::lround(PictureFrame::PictureHeight * drawingScale.current())));
+        if (!canvas || canvas->size() != canvasSize)
+            canvas.reset(new QGLFramebufferObject(canvasSize, QGLFramebufferObject::CombinedDepthStencil));
         drawing = PictureFrame(canvasSize);
     } else {
         canvas.reset();
         drawing = inWindow;
     }
+    if (!resized)
+        return;
     // The scenes paint their texts in the picture's units. Where the
     // picture is at least its own size in pixels, the overlay has a pixel
     // for every pixel of the window under it and the painter scales the

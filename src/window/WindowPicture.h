@@ -1,6 +1,7 @@
 #ifndef WINDOWPICTURE_H
 #define WINDOWPICTURE_H
 
+#include "DrawingScale.h"
 #include "PictureFrame.h"
 
 #include <QGLFramebufferObject>
@@ -9,9 +10,10 @@
 
 // How the scenes' picture reaches the window. The scenes draw it either
 // straight into the window, in the picture's place there, or, where the
-// window shows it larger than it is drawn, into a canvas of its own that is
-// then scaled up into that place. The text overlay is sized to the picture
-// in the window either way, so texts are drawn at the window's resolution.
+// window shows it larger than the machine can draw it in time (see
+// DrawingScale), into a canvas of its own that is then scaled up into that
+// place. The text overlay is sized to the picture in the window either
+// way, so texts are drawn at the window's resolution.
 class WindowPicture
 {
 public:
@@ -24,9 +26,11 @@ public:
     // Where the scenes draw: the picture's place in the window, or the
     // whole canvas.
     const PictureFrame& drawn() const { return drawing; }
-    // Most pixels per unit the scenes draw at; a picture shown larger is
-    // drawn at this scale and scaled up. None by default.
-    void setDrawingScaleLimit(double limit);
+    // Keeps the scenes drawing at `scale` pixels per unit, or at most the
+    // window's, whatever the frames take; 0 lets the frames decide again.
+    void fixDrawingScale(double scale);
+    // A frame took `ms` from the start of its drawing until it was shown.
+    void frameTook(double ms);
 
     // Starts a frame: the scenes draw from here on.
     void begin();
@@ -43,7 +47,7 @@ private:
 
     PictureFrame inWindow;
     PictureFrame drawing;
-    double scaleLimit = 0;
+    DrawingScale drawingScale;
     bool fitted = false;
     std::unique_ptr<QGLFramebufferObject> canvas;
 };

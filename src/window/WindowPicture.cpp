@@ -34,6 +34,7 @@ void WindowPicture::fit(QSize windowPixels, QImage& overlay)
         canvas.reset();
         drawing = inWindow;
     }
+    reportCanvas();
     if (!resized)
         return;
     // The scenes paint their texts in the picture's units. Where the
@@ -47,6 +48,19 @@ void WindowPicture::fit(QSize windowPixels, QImage& overlay)
                      QImage::Format_ARGB32);
     overlay.fill(0);
     overlay.setDevicePixelRatio(pixelForPixel ? inWindow.scale() : 1.0);
+}
+
+void WindowPicture::reportCanvas()
+{
+    // Said where the picture goes on a canvas, and where it comes off one.
+    const QSize canvasSize = canvas ? canvas->size() : QSize();
+    if (canvasSize == reportedCanvas)
+        return;
+    reportedCanvas = canvasSize;
+    const QSize drawn = drawing.pictureRect().size();
+    const QSize shown = inWindow.pictureRect().size();
+    qDebug("Drawing the picture at %d x %d pixels, shown at %d x %d", drawn.width(), drawn.height(), shown.width(),
+           shown.height());
 }
 
 void WindowPicture::begin()
@@ -113,13 +127,35 @@ void WindowPicture::paintBars() const
     if (bars.isEmpty())
         return;
     // The scenes may clear the whole window; the bars are made black again
-    // once the picture is drawn.
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-    glClearColor(0, 0, 0, 1);
-    glEnable(GL_SCISSOR_TEST);
+    // once the picture is drawn, as plain quads in the window's pixels: the
+    // software renderer fills a quad faster than it clears with a scissor.
+    const QSize window = inWindow.windowPixels();
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
+    glViewport(0, 0, window.width(), window.height());
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, window.width(), 0, window.height(), -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColor3f(0, 0, 0);
+    glBegin(GL_QUADS);
     for (const QRect& bar : bars) {
-        glScissor(bar.x(), bar.y(), bar.width(), bar.height());
-        glClear(GL_COLOR_BUFFER_BIT);
+        glVertex2i(bar.left(), bar.top());
+        glVertex2i(bar.right() + 1, bar.top());
+        glVertex2i(bar.right() + 1, bar.bottom() + 1);
+        glVertex2i(bar.left(), bar.bottom() + 1);
     }
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
     glPopAttrib();
 }

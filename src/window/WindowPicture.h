@@ -44,12 +44,14 @@ public:
 
 private:
     void paintCanvas() const;
+    void reportCanvas();
 
     PictureFrame inWindow;
     PictureFrame drawing;
     DrawingScale drawingScale;
     bool fitted = false;
     std::unique_ptr<QGLFramebufferObject> canvas;
+    QSize reportedCanvas;
 };
 
 #endif

@@ -4,7 +4,6 @@
 //   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x800x24"
 //       build/bench/honkarama_bench [--seconds S] [--frames N] [--screen NAME]
 //       [--drawing game|straightforward] [--size WxH | --fullscreen]
-//       [--drawing-scale X]
 //
 // Two measures for each screen, in one run:
 //  - shown: the screen repainted every 20 ms and swapped onto the window as
@@ -25,10 +24,6 @@
 // --fullscreen shows it fullscreen (which takes a window manager on the
 // display, such as openbox). The straightforward drawings are made for a
 // window of 1024 × 640 only and are left out at any other size.
-// The scenes draw at the scale the frames allow, as in the game, unless
-// --drawing-scale keeps them at X pixels per unit of the picture (at most
-// the window's own), on a canvas scaled up to the window where that is
-// less than the window's.
 
 #include "BGSpinner.h"
 #include "BenchWindow.h"
@@ -243,7 +238,6 @@ struct Options
     QString drawing;
     QSize size = QSize(1024, 640);
     bool fullScreen = false;
-    double drawingScale = 0;
 };
 
 QSize sizeFrom(const QString& text)
@@ -269,8 +263,6 @@ bool parse(const QStringList& arguments, Options& options)
             options.size = sizeFrom(arguments.at(++i));
         else if (argument == QLatin1String("--fullscreen"))
             options.fullScreen = true;
-        else if (argument == QLatin1String("--drawing-scale") && hasValue)
-            options.drawingScale = arguments.at(++i).toDouble();
         else
             return false;
     }
@@ -285,7 +277,7 @@ int main(int argc, char* argv[])
     Options options;
     if (!parse(application.arguments(), options)) {
         fprintf(stderr, "usage: honkarama_bench [--seconds S] [--frames N] [--screen NAME] [--drawing game|straightforward]\n"
-                        "                       [--size WxH | --fullscreen] [--drawing-scale X]\n");
+                        "                       [--size WxH | --fullscreen]\n");
         return 2;
     }
     if (!initializeSDLAudio())
@@ -301,7 +293,6 @@ int main(int argc, char* argv[])
     }
     if (!QTest::qWaitForWindowExposed(&window) || !window.initialize())
         return 1;
-    window.windowPicture().fixDrawingScale(options.drawingScale);
     // A window manager makes the window fullscreen a moment after it shows.
     if (options.fullScreen)
         QTest::qWait(FullScreenSettleMs);

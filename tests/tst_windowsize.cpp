@@ -1,10 +1,7 @@
 // Every screen in a window of any size: the picture a scene paints in its
 // 1024 x 640 units fills the largest rectangle of its shape in the window,
 // centred, with black bars beside it, and shows what the same screen shows
-// in a window of 1024 x 640, only larger or smaller, whether the scenes
-// draw it at the window's resolution or on a canvas of 1024 x 640 scaled
-// up into the window, as a machine that cannot keep up at the window's
-// resolution does. Each screen is drawn
+// in a window of 1024 x 640, only larger or smaller. Each screen is drawn
 // in the same state at 1024 x 640 and at the size under test; both
 // pictures are shrunk to one size and compared, over the whole picture
 // and tile by tile, so that a text, a layer or a part of the field out of
@@ -47,9 +44,6 @@ const double MostTileDifference = 16.0;
 const int WindowSettleMs = 200;
 const int MenuItemsFirstBaseline = PictureSize.height() / 3 + 100;
 const double SpinnerAngle = -37.25;
-// More pixels per unit than any window has: the window's own resolution.
-const double WindowResolution = 100.0;
-const double PictureResolution = 1.0;
 
 struct Difference
 {
@@ -221,12 +215,9 @@ void TestWindowSize::everyScreenFillsTheWindowInItsShape_data()
 {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<double>("drawingScale");
     for (const char* screen : { "title", "main menu", "song selection", "game", "game, quit prompt", "editor" }) {
-        QTest::addRow("%s, 1920 x 1080", screen) << QString(screen) << QSize(1920, 1080) << WindowResolution;
-        QTest::addRow("%s, 1920 x 1080 drawn at 1024 x 640", screen) << QString(screen) << QSize(1920, 1080)
-                                                                   << PictureResolution;
-        QTest::addRow("%s, 800 x 800", screen) << QString(screen) << QSize(800, 800) << WindowResolution;
+        QTest::addRow("%s, 1920 x 1080", screen) << QString(screen) << QSize(1920, 1080);
+        QTest::addRow("%s, 800 x 800", screen) << QString(screen) << QSize(800, 800);
     }
 }
 
@@ -234,12 +225,9 @@ void TestWindowSize::everyScreenFillsTheWindowInItsShape()
 {
     QFETCH(QString, screen);
     QFETCH(QSize, size);
-    QFETCH(double, drawingScale);
     const QPair<int, int> swaying = showStill(screen);
     QImage expected = frameAt(PictureSize);
-    window->windowPicture().fixDrawingScale(drawingScale);
     const QImage frame = frameAt(size);
-    window->windowPicture().fixDrawingScale(0);
     QCOMPARE(frame.size(), size);
 
     const QRect picture = pictureIn(size);
@@ -252,11 +240,10 @@ void TestWindowSize::everyScreenFillsTheWindowInItsShape()
     }
 
     const Difference difference = differenceOf(shrunk(shown), shrunk(expected));
-    const QString saved = QDir::temp().filePath(QStringLiteral("honkarama-%1-%2x%3-%4.png")
+    const QString saved = QDir::temp().filePath(QStringLiteral("honkarama-%1-%2x%3.png")
                                                     .arg(QString(screen).replace(' ', '-'))
                                                     .arg(size.width())
-                                                    .arg(size.height())
-                                                    .arg(drawingScale));
+                                                    .arg(size.height()));
     frame.save(saved);
     const QString outcome = QStringLiteral("mean difference %1, worst tile %2 at %3,%4 of %5 x %6; the frame: %7")
                                 .arg(difference.mean, 0, 'f', 2).arg(difference.worstTile, 0, 'f', 2)

@@ -4,7 +4,6 @@
 #include "SDLSupport.h"
 #include "SceneBase.h"
 
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QtMath>
@@ -36,6 +35,7 @@ const double FlarePerRing = 0.25;
 
 Honkarama::Honkarama()
     : QGLWidget(static_cast<QWidget*>(nullptr))
+    , scaledPictures(*this)
     , keys([this](QKeyEvent* event) { takeKey(event); })
     , fullScreenKeys([this]() { toggleFullScreen(); }, [this](QKeyEvent* event) { deliverKey(event); })
 {
@@ -48,12 +48,14 @@ Honkarama::~Honkarama() = default;
 
 bool Honkarama::loadTexture(const QString& path, GLuint& texture)
 {
-    texture = bindTexture(QImage(path), GL_TEXTURE_2D, GL_RGBA);
+    const QImage picture(path);
+    texture = bindTexture(picture, GL_TEXTURE_2D, GL_RGBA);
 
     if (texture == 0) {
         qErrnoWarning("Failed to load %s", qPrintable(path));
         return false;
     }
+    scaledPictures.add(texture, picture);
     return true;
 }
 
@@ -168,23 +170,12 @@ void Honkarama::deliverKey(QKeyEvent* event)
         currentScene->keyReleaseEvent(event);
 }
 
-void Honkarama::glDraw()
-{
-    // From the start of the drawing until the frame is shown, the part of
-    // the frame's time that the picture's size decides.
-    QElapsedTimer took;
-    took.start();
-    QGLWidget::glDraw();
-    picture.frameTook(took.nsecsElapsed() / 1e6);
-}
-
 void Honkarama::paintGL()
 {
     fitPictureToWindow();
-    picture.begin();
+    picture.setViewport();
     if (currentScene)
         currentScene->paint(PictureFrame::pictureSize());
-    picture.finish();
     picture.paintBars();
 }
 
@@ -239,8 +230,12 @@ void Honkarama::paintMenuBackground(QSize size)
     paintPicture(menuBackgroundTexture, QRect(0, 0, w, h));
 }
 
-void Honkarama::paintPicture(GLuint texture, const QRect& target)
+void Honkarama::paintPicture(GLuint picturesTexture, const QRect& target)
 {
+    // In a window that scales the picture, the picture is laid from a copy
+    // of its own scaled to the size it is shown at.
+    const QSize shown = picture.frame().pixelSizeOf(target.size());
+    const GLuint texture = scaledPictures.scaledTo(picturesTexture, shown);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -254,9 +249,8 @@ void Honkarama::paintPicture(GLuint texture, const QRect& target)
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
     // Where every texel lands on one pixel, the nearest texel is the one
     // filtering would give all the weight: the same picture for less work.
-    // Anywhere else, in a picture scaled to the window too, the picture is
-    // filtered as it was loaded.
-    if (picture.drawn().isOneToOne() && target.size() == QSize(width, height)) {
+    // Anywhere else the picture is filtered as it was loaded.
+    if (shown == QSize(width, height)) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
@@ -288,10 +282,7 @@ void Honkarama::paintOverlay()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    // A picture drawn on a canvas goes into the window first; the texts
-    // come over it at the window's resolution.
-    picture.finish();
-    overlayUpload.sendAndClear(overlay, picture.shown().pictureRect());
+    overlayUpload.sendAndClear(overlay, picture.frame().pictureRect());
 
     printf("derp: %x\n", glGetError());
 }

@@ -5,6 +5,7 @@
 #include "KeyRepeatFilter.h"
 #include "OverlayUpload.h"
 #include "PictureFrame.h"
+#include "ScaledPictures.h"
 #include "TextSprites.h"
 #include "WindowPicture.h"
 #include "WindowMode.h"
@@ -62,14 +63,11 @@ public:
     // its base line at `pos`. The painter keeps the text's pen.
     void drawText(QPainter& painter, const QPointF& pos, const QString& text, const TextSprites::Look& look);
     void paintOverlay();
-    // Where the scenes draw the picture now: its place in the window, or
-    // a canvas that is scaled up to it.
-    const PictureFrame& pictureFrame() const { return picture.drawn(); }
-    // Points OpenGL's viewport at the picture, as it is when a scene's
-    // paint starts.
+    // Where the picture lies in the window now.
+    const PictureFrame& pictureFrame() const { return picture.frame(); }
+    // Points OpenGL's viewport at the picture in the window, as it is when
+    // a scene's paint starts.
     void setPictureViewport() const;
-    // How the picture reaches the window.
-    WindowPicture& windowPicture() { return picture; }
     // Clears the colour and the depth of the whole window to start a frame.
     static void clearWindow();
     // The menus' first layer: the picture's units with the origin at the
@@ -101,7 +99,6 @@ protected slots:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 protected:
-    void glDraw() override;
     void paintGL() override;
     void changeEvent(QEvent* event) override;
 
@@ -118,6 +115,7 @@ private:
     void deliverKey(QKeyEvent* event);
 
     WindowPicture picture;
+    ScaledPictures scaledPictures;
     OverlayUpload overlayUpload;
     TextSprites texts;
     // The instrument mesh as a display list of the window's context.

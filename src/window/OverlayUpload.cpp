@@ -132,10 +132,6 @@ void OverlayUpload::lay(QSize size, const QVector<QRect>& runs)
     // after the overlay looks at the depth it would have written.
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0);
-    // The overlay lies in front of everything: its depth, half way, passes
-    // any depth the field leaves, and the window's depth buffer holds none
-    // where the picture was drawn on a canvas.
-    glDisable(GL_DEPTH_TEST);
     // The unit square covers the target, bottom row first; the texture
     // keeps the overlay's top row first.
     const GLfloat width = GLfloat(size.width());

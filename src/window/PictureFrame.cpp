@@ -31,6 +31,12 @@ QVector<QRect> PictureFrame::bars() const
     return found;
 }
 
+QSize PictureFrame::pixelSizeOf(QSize size) const
+{
+    return QSize(int(std::lround(double(size.width()) * picture.width() / PictureWidth)),
+                 int(std::lround(double(size.height()) * picture.height() / PictureHeight)));
+}
+
 QRect PictureFrame::pixelsTouchedBy(const QRect& area) const
 {
     // Each way a unit is exactly as many pixels as the viewport makes it.

@@ -34,6 +34,9 @@ public:
     // The window's pixels outside the picture: none, or one bar on either
     // side of it.
     QVector<QRect> bars() const;
+    // The pixels `size` units of the picture take in the window, to the
+    // nearest pixel each way.
+    QSize pixelSizeOf(QSize size) const;
     // The window's pixels that `area`, in units of the picture counted
     // from its bottom left corner, touches: every pixel that any part of
     // the area falls on.

@@ -1,15 +1,18 @@
 #include "ReferenceEditorFrame.h"
 
 #include "Honkarama.h"
+#include "SongEditor.h"
 #include "StraightforwardDrawing.h"
 
 #include <QPainter>
 #include <cmath>
 
-ReferenceEditorFrame::ReferenceEditorFrame(const Song& song, double position, const QString& message)
+ReferenceEditorFrame::ReferenceEditorFrame(const Song& song, double position, const QString& message,
+                                           const QStringList& helpLines)
     : song(song)
     , position(position)
     , message(message)
+    , helpLines(helpLines)
 {
 }
 
@@ -29,6 +32,7 @@ void ReferenceEditorFrame::paint(QSize size)
     const QString beatLabel = QStringLiteral("Beat %1").arg(std::floor(position));
     paintLabel(painter, beatLabel, QPointF(size.width() - metrics.horizontalAdvance(beatLabel) - 10.0, top),
                QPointF(3.0, 3.0));
+    SongEditor::paintHelp(painter, size, helpLines);
     painter.end();
     StraightforwardDrawing::paintOverlay(*host);
 }

@@ -6,6 +6,7 @@
 #include "Song.h"
 
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -14,7 +15,7 @@ class QPainter;
 class ReferenceEditorFrame : public SceneBase
 {
 public:
-    ReferenceEditorFrame(const Song& song, double position, const QString& message);
+    ReferenceEditorFrame(const Song& song, double position, const QString& message, const QStringList& helpLines);
     void paint(QSize size) override;
 
 private:
@@ -23,6 +24,7 @@ private:
     Song song;
     double position;
     QString message;
+    QStringList helpLines;
     BGSpinner spinner;
 };
 

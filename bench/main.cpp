@@ -344,7 +344,8 @@ int main(int argc, char* argv[])
         { "game, busiest frame", "straightforward", new ReferenceGameFrame(busy), &benchRepaint },
         { "editor", "game", editor, &editor->timer },
         { "editor", "straightforward",
-          new ReferenceEditorFrame(edited, EditorPosition, QString::fromLatin1(EditorMessage)), &benchRepaint },
+          new ReferenceEditorFrame(edited, EditorPosition, QString::fromLatin1(EditorMessage), editor->helpLines()),
+          &benchRepaint },
         { "editor, playing back", "game", player, &player->timer },
     };
     std::vector<Scenario> scenarios;

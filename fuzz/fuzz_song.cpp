@@ -3,12 +3,11 @@
 // it with its one syntax-error line: it never crashes, hangs or runs away
 // with memory.
 
+#include "MemoryFolder.h"
 #include "Song.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -39,18 +38,9 @@ void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message)
     abort();
 }
 
-// Every saved song is synced to disk: in memory, where the machine has a
-// memory file system, the fuzzer runs several times faster.
-QString temporaryTemplate()
-{
-    const QFileInfo memory(QStringLiteral("/dev/shm"));
-    const QString base = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
-    return base + QStringLiteral("/fuzz_song-XXXXXX");
-}
-
 const QTemporaryDir& workDirectory()
 {
-    static const QTemporaryDir directory(temporaryTemplate());
+    static const QTemporaryDir directory(memoryFolderTemplate(QStringLiteral("fuzz_song")));
     if (!directory.isValid())
         fail("no temporary directory");
     return directory;

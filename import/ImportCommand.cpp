@@ -1,36 +1,85 @@
 #include "ImportCommand.h"
 
+#include "CollectionImport.h"
+#include "GameFolders.h"
 #include "MidiReader.h"
-#include "SongArranger.h"
+#include "SongFileWriter.h"
 #include "TrackListing.h"
+#include "TuneImporter.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cmath>
 
 namespace {
 
 const QString ProgramName = QStringLiteral("honkarama-import");
-const int Failed = 1;
+const QString EveryDifficulty = QStringLiteral("all");
 const QString Usage = QStringLiteral(
     "usage: honkarama-import tune.mid [--track N] [--difficulty EASY|MEDIUM|HARD|INSANE] [--name TEXT] [--output FILE]"
+    " [--from SECONDS] [--length SECONDS]"
+    " | honkarama-import FILE-OR-FOLDER... [--difficulty LEVEL|all] [--output-dir FOLDER] [--force]"
+    " [--from SECONDS] [--length SECONDS]"
     " | honkarama-import --list tune.mid");
 
-int difficultyFromText(const QString& text)
+const QCommandLineOption ListOption(QStringLiteral("list"), QStringLiteral("List the file's tracks and write no song."));
+const QCommandLineOption TrackOption(
+    QStringLiteral("track"),
+    QStringLiteral("Take the melody from track N, as --list numbers them (default: the track a listener would hum)."),
+    QStringLiteral("N"));
+const QCommandLineOption DifficultyOption(
+    QStringLiteral("difficulty"),
+    QStringLiteral("EASY, MEDIUM, HARD or INSANE: the lanes, the speed and how dense the notes come; all: a song "
+                   "of each (default: MEDIUM)."),
+    QStringLiteral("level"));
+const QCommandLineOption NameOption(QStringLiteral("name"),
+                                    QStringLiteral("The song's name (default: the file's title, or else its name)."),
+                                    QStringLiteral("text"));
+const QCommandLineOption OutputOption(QStringLiteral("output"),
+                                      QStringLiteral("Write the one song to this file rather than to standard output."),
+                                      QStringLiteral("file"));
+const QCommandLineOption OutputFolderOption(
+    QStringLiteral("output-dir"),
+    QStringLiteral("Write the songs into this folder (default, for several files, folders or difficulties: your "
+                   "songs folder)."),
+    QStringLiteral("folder"));
+const QCommandLineOption ForceOption(
+    QStringLiteral("force"), QStringLiteral("Replace song files that exist already instead of leaving their songs out."));
+const QCommandLineOption FromOption(
+    QStringLiteral("from"),
+    QStringLiteral("Start the song at the first melody note this many seconds into the tune (default: 0)."),
+    QStringLiteral("seconds"));
+const QCommandLineOption LengthOption(
+    QStringLiteral("length"),
+    QStringLiteral("Make the song at most this many seconds long, ending where the melody rests (default: 300)."),
+    QStringLiteral("seconds"));
+
+QList<int> difficultiesFromText(const QString& text)
 {
+    if (text.compare(EveryDifficulty, Qt::CaseInsensitive) == 0)
+        return { Song::Easy, Song::Medium, Song::Hard, Song::Insane };
     for (int level = Song::Easy; level <= Song::Insane; ++level) {
         if (text.compare(Song::difficultyToText(level), Qt::CaseInsensitive) == 0)
-            return level;
+            return { level };
     }
-    return 0;
+    return {};
+}
+
+// A number of seconds, at least `least`: false for anything else.
+bool secondsFromText(const QString& text, double least, double& seconds)
+{
+    bool isNumber = false;
+    seconds = text.toDouble(&isNumber);
+    return isNumber && std::isfinite(seconds) && seconds >= least;
 }
 
 } // namespace
 
-ImportCommand::ImportCommand(QTextStream& out, QTextStream& err)
+ImportCommand::ImportCommand(QTextStream& out, QTextStream& err, int progressColumns)
     : out(out)
     , err(err)
+    , progressColumns(progressColumns)
 {
 }
 
@@ -41,92 +90,141 @@ int ImportCommand::failure(const QString& message)
     return Failed;
 }
 
+int ImportCommand::wrongCommandLine(const QString& message)
+{
+    failure(message);
+    return WrongCommandLine;
+}
+
+// Standard output is written through a buffer: only its flush tells
+// whether everything reached it.
+int ImportCommand::finished(int exitCode)
+{
+    out.flush();
+    if (out.status() == QTextStream::Ok)
+        return exitCode;
+    const QString why = out.device() ? out.device()->errorString() : QString();
+    failure(QStringLiteral("cannot write to standard output (%1)").arg(why));
+    return exitCode == Done ? Failed : exitCode;
+}
+
 int ImportCommand::run(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Turns the melody of a Standard MIDI File into a Honkarama song."));
-    parser.addPositionalArgument(QStringLiteral("tune.mid"), QStringLiteral("The MIDI file to read."));
-    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("List the file's tracks and write no song."));
-    const QCommandLineOption track(QStringLiteral("track"),
-                                   QStringLiteral("Take the melody from track N, as --list numbers them (default: the busiest track)."),
-                                   QStringLiteral("N"));
-    const QCommandLineOption difficulty(QStringLiteral("difficulty"),
-                                        QStringLiteral("EASY, MEDIUM, HARD or INSANE: the number of lanes and how dense the notes come (default: MEDIUM)."),
-                                        QStringLiteral("level"));
-    const QCommandLineOption name(QStringLiteral("name"),
-                                  QStringLiteral("The song's name (default: the track's name, or else the file's)."),
-                                  QStringLiteral("text"));
-    const QCommandLineOption output(QStringLiteral("output"),
-                                    QStringLiteral("Write the song to this file rather than to standard output."),
-                                    QStringLiteral("file"));
-    parser.addOptions({ list, track, difficulty, name, output });
+    parser.setApplicationDescription(QStringLiteral(
+        "Turns the melody of Standard MIDI Files into Honkarama songs.\n"
+        "Given one file, writes one song to standard output or to --output. Given several files or folders "
+        "(read with their folders, *.mid and *.midi), --difficulty all or --output-dir, writes a song for "
+        "each tune and difficulty into your songs folder or --output-dir, named after the tune and the "
+        "difficulty, and sums up what it skipped.\n"
+        "Exit status: 0 when every song was written, 1 when some were not, 2 when the command line is wrong."));
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("MIDI files, and folders of them."),
+                                 QStringLiteral("FILE-OR-FOLDER..."));
+    parser.addOptions({ ListOption, TrackOption, DifficultyOption, NameOption, OutputOption, OutputFolderOption,
+                        ForceOption, FromOption, LengthOption });
     const QCommandLineOption help = parser.addHelpOption();
 
     if (!parser.parse(arguments))
-        return failure(parser.errorText() + QStringLiteral(" Try honkarama-import --help."));
+        return wrongCommandLine(parser.errorText() + QStringLiteral(" Try honkarama-import --help."));
     if (parser.isSet(help)) {
         out << parser.helpText();
-        out.flush();
-        return 0;
+        return finished(Done);
     }
-    const QStringList files = parser.positionalArguments();
-    if (files.size() != 1)
-        return failure(Usage);
-    const QString path = files.first();
-
+    const QStringList paths = parser.positionalArguments();
+    if (paths.isEmpty())
+        return wrongCommandLine(Usage);
     ImportRequest request;
-    if (parser.isSet(track)) {
-        bool isNumber = false;
-        request.track = parser.value(track).toInt(&isNumber);
-        if (!isNumber || request.track < 1)
-            return failure(QStringLiteral("--track takes a track number as --list shows it, not '%1'").arg(parser.value(track)));
-    }
-    if (parser.isSet(difficulty)) {
-        request.difficulty = difficultyFromText(parser.value(difficulty));
-        if (request.difficulty == 0)
-            return failure(QStringLiteral("--difficulty takes EASY, MEDIUM, HARD or INSANE, not '%1'").arg(parser.value(difficulty)));
-    }
-    request.name = parser.value(name);
-    request.fileBaseName = QFileInfo(path).completeBaseName();
+    if (!requestFrom(parser, request))
+        return wrongCommandLine(wrongOption);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(QStringLiteral("%1: cannot open it (%2)").arg(path, file.errorString()));
-    MidiReader reader;
-    if (!reader.read(file.readAll()))
-        return failure(QStringLiteral("%1: %2").arg(path, reader.error()));
-
-    if (parser.isSet(list)) {
-        for (const QString& line : TrackListing::lines(reader.file()))
-            out << line << '\n';
-        out.flush();
-        return 0;
+    const bool oneFile = paths.size() == 1 && !QFileInfo(paths.first()).isDir();
+    if (parser.isSet(ListOption)) {
+        if (!oneFile)
+            return wrongCommandLine(QStringLiteral("--list takes one file"));
+        return listTracks(paths.first());
     }
+    const bool collection = !oneFile || parser.isSet(OutputFolderOption) || request.difficulties.size() > 1;
+    if (!collection)
+        return importOne(paths.first(), request, parser.value(OutputOption));
+    if (parser.isSet(OutputOption))
+        return wrongCommandLine(QStringLiteral("--output names the file of one song; --output-dir takes several"));
+    if (!oneFile && (parser.isSet(TrackOption) || parser.isSet(NameOption)))
+        return wrongCommandLine(QStringLiteral("--track and --name apply to one file only"));
 
-    SongArranger arranger;
-    if (!arranger.arrange(reader.file(), request))
-        return failure(QStringLiteral("%1: %2").arg(path, arranger.error()));
-    if (!parser.isSet(output)) {
-        arranger.song().writeTo(out);
-        return 0;
-    }
-    return writeSong(arranger.song(), parser.value(output)) ? 0 : Failed;
+    const QString folder = parser.isSet(OutputFolderOption) ? parser.value(OutputFolderOption)
+                                                             : GameFolders::playerSongsFolderOfThisUser();
+    CollectionImport import(out, err, folder, parser.isSet(ForceOption), progressColumns);
+    return finished(import.run(paths, request));
 }
 
-// Written beside the target and renamed over it only when complete, so a
-// failed import never leaves a broken or emptied song behind.
-bool ImportCommand::writeSong(const Song& song, const QString& outputPath)
+bool ImportCommand::requestFrom(const QCommandLineParser& parser, ImportRequest& request)
 {
-    QSaveFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        failure(QStringLiteral("%1: cannot write it (%2)").arg(outputPath, file.errorString()));
+    if (parser.isSet(TrackOption)) {
+        bool isNumber = false;
+        request.track = parser.value(TrackOption).toInt(&isNumber);
+        if (!isNumber || request.track < 1) {
+            wrongOption = QStringLiteral("--track takes a track number as --list shows it, not '%1'")
+                              .arg(parser.value(TrackOption));
+            return false;
+        }
+    }
+    if (parser.isSet(DifficultyOption)) {
+        request.difficulties = difficultiesFromText(parser.value(DifficultyOption));
+        if (request.difficulties.isEmpty()) {
+            wrongOption = QStringLiteral("--difficulty takes EASY, MEDIUM, HARD, INSANE or all, not '%1'")
+                              .arg(parser.value(DifficultyOption));
+            return false;
+        }
+    }
+    if (parser.isSet(FromOption) && !secondsFromText(parser.value(FromOption), 0.0, request.fromSeconds)) {
+        wrongOption = QStringLiteral("--from takes a number of seconds, not '%1'").arg(parser.value(FromOption));
         return false;
     }
-    QTextStream stream(&file);
-    song.writeTo(stream);
-    if (stream.status() != QTextStream::Ok || !file.commit()) {
-        failure(QStringLiteral("%1: cannot write it (%2)").arg(outputPath, file.errorString()));
+    if (parser.isSet(LengthOption)
+        && (!secondsFromText(parser.value(LengthOption), 0.0, request.lengthSeconds) || request.lengthSeconds <= 0.0)) {
+        wrongOption = QStringLiteral("--length takes a number of seconds above 0, not '%1'").arg(parser.value(LengthOption));
         return false;
     }
+    request.name = parser.value(NameOption);
     return true;
+}
+
+int ImportCommand::listTracks(const QString& path)
+{
+    QByteArray bytes;
+    QString error;
+    if (!TuneImporter::readFile(path, bytes, error))
+        return failure(QStringLiteral("%1: %2").arg(path, error));
+    MidiReader reader;
+    if (!reader.read(bytes))
+        return failure(QStringLiteral("%1: %2").arg(path, reader.error()));
+    for (const QString& line : TrackListing::lines(reader.file()))
+        out << line << '\n';
+    return finished(Done);
+}
+
+int ImportCommand::importOne(const QString& path, ImportRequest request, const QString& outputPath)
+{
+    QByteArray bytes;
+    QString error;
+    if (!TuneImporter::readFile(path, bytes, error))
+        return failure(QStringLiteral("%1: %2").arg(path, error));
+    request.fileBaseName = QFileInfo(path).completeBaseName();
+    TuneImporter importer;
+    if (!importer.import(bytes, request))
+        return failure(QStringLiteral("%1: %2").arg(path, importer.error()));
+    const TuneImporter::Result& result = importer.results().first();
+    if (!result.made())
+        return failure(QStringLiteral("%1: %2").arg(path, result.error));
+    if (!importer.cutNote().isEmpty()) {
+        err << ProgramName << ": " << path << ": " << importer.cutNote() << '\n';
+        err.flush();
+    }
+    if (outputPath.isEmpty()) {
+        result.song.writeTo(out);
+        return finished(Done);
+    }
+    if (!SongFileWriter::write(result.song, outputPath, error))
+        return failure(error);
+    return finished(Done);
 }

@@ -7,16 +7,25 @@
 #include <QStringList>
 #include <QTextStream>
 
-class Song;
+class QCommandLineParser;
 
-// The honkarama-import command: reads a MIDI file and lists its tracks or
-// writes a song made of one of them, to a file or to standard output.
-// Every failure is one line on the error stream and a non-zero exit code,
-// and leaves any output file as it was.
+// The honkarama-import command. Given one MIDI file and one difficulty, it
+// lists the file's tracks or writes one song, to standard output or to a
+// file, and a failure is one line on the error stream. Given more files,
+// folders, every difficulty or an output folder, it imports a whole
+// collection into a song folder (see CollectionImport). Exit codes: 0 when
+// every song asked for was written, 1 when any was not, 2 when the command
+// line was wrong.
 class ImportCommand
 {
 public:
-    ImportCommand(QTextStream& out, QTextStream& err);
+    static const int Done = 0;
+    static const int Failed = 1;
+    static const int WrongCommandLine = 2;
+
+    // `progressColumns`: the width of the terminal the error stream goes
+    // to, 0 when it goes elsewhere and no progress bar is drawn.
+    ImportCommand(QTextStream& out, QTextStream& err, int progressColumns = 0);
 
     // `arguments` as the program got them, its own name first; returns the
     // exit code.
@@ -24,10 +33,16 @@ public:
 
 private:
     int failure(const QString& message);
-    bool writeSong(const Song& song, const QString& outputPath);
+    int wrongCommandLine(const QString& message);
+    bool requestFrom(const QCommandLineParser& parser, ImportRequest& request);
+    int listTracks(const QString& path);
+    int importOne(const QString& path, ImportRequest request, const QString& outputPath);
+    int finished(int exitCode);
 
     QTextStream& out;
     QTextStream& err;
+    int progressColumns;
+    QString wrongOption;
 };
 
 #endif

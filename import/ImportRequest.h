@@ -2,16 +2,22 @@
 #define IMPORTREQUEST_H
 
 #include "Song.h"
+#include "TunePart.h"
 
+#include <QList>
 #include <QString>
 
-// What the player asked of one import.
+// What the player asked of the import of one tune.
 struct ImportRequest
 {
-    int track = 0; // as numbered by the track list, from 1; 0 picks the busiest melodic track
-    int difficulty = Song::Medium;
-    QString name;         // empty: named after the track, or else after the file
+    int track = 0; // as numbered by the track list, from 1; 0 takes the melody a listener would hum
+    QList<int> difficulties{ Song::Medium };
+    QString name;         // empty: the file's own title, or else the file's name
     QString fileBaseName; // the file's name without folder and suffix
+    // The part of the tune, in seconds: from its first melody note at or
+    // after `fromSeconds`, for at most `lengthSeconds`.
+    double fromSeconds = 0.0;
+    double lengthSeconds = TunePart::DefaultLengthSeconds;
 };
 
 #endif

@@ -2,21 +2,24 @@
 #define MIDIFILE_H
 
 #include "MidiTrack.h"
+#include "TempoChange.h"
 
 #include <QList>
+#include <QString>
 
 // A Standard MIDI File as the importer sees it.
 struct MidiFile
 {
-    // A quarter note at 120 beats per minute: the tempo of a file that
-    // never sets one.
-    static const int DefaultMicrosecondsPerQuarter = 500000;
-
     int format = 0;
     int ticksPerQuarter = 0;
-    // The file's first tempo; a song has one tempo only.
-    int microsecondsPerQuarter = DefaultMicrosecondsPerQuarter;
+    // In the order of their ticks; a file without any plays at 120
+    // quarter notes a minute.
+    QList<TempoChange> tempoChanges;
     QList<MidiTrack> tracks;
+
+    // The file's own title: the name of its first track, which the
+    // format keeps for the name of the whole piece.
+    QString sequenceName() const { return tracks.isEmpty() ? QString() : tracks.first().name; }
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "MidiReader.h"
 
+#include "MidiScanner.h"
+
 #include <drumstick/qsmf.h>
 
 #include <QBuffer>
@@ -11,47 +13,6 @@ using drumstick::File::QSmf;
 namespace {
 
 const int PercussionChannel = 9; // channel 10 as players count
-const int ChunkHeaderBytes = 8;  // four letters and a 32-bit length
-const int FileHeaderBytes = 6;   // format, track count, division
-const QByteArray FileChunk = QByteArrayLiteral("MThd");
-const QByteArray TrackChunk = QByteArrayLiteral("MTrk");
-
-quint32 bigEndian32(const QByteArray& bytes, int at)
-{
-    quint32 value = 0;
-    for (int index = at; index < at + 4; ++index)
-        value = (value << 8) | quint8(bytes.at(index));
-    return value;
-}
-
-int bigEndian16(const QByteArray& bytes, int at)
-{
-    return (quint8(bytes.at(at)) << 8) | quint8(bytes.at(at + 1));
-}
-
-// Drumstick reads zeros past the end of a file that stops inside a track
-// and takes them for events, without a word. So before it reads, the
-// chunks the header announces are walked by their lengths alone: every
-// track the file declares must be there in full.
-bool holdsEveryTrack(const QByteArray& bytes)
-{
-    if (bytes.size() < ChunkHeaderBytes + FileHeaderBytes)
-        return false;
-    const int declared = bigEndian16(bytes, ChunkHeaderBytes + 2);
-    qint64 chunk = 0;
-    int tracks = 0;
-    while (tracks < declared) {
-        if (chunk + ChunkHeaderBytes > bytes.size())
-            return false;
-        const qint64 end = chunk + ChunkHeaderBytes + bigEndian32(bytes, int(chunk) + 4);
-        if (end > bytes.size())
-            return false;
-        if (chunk > 0 && bytes.mid(int(chunk), 4) == TrackChunk)
-            ++tracks;
-        chunk = end;
-    }
-    return true;
-}
 
 // Names in MIDI files carry no encoding: UTF-8 where they are valid UTF-8,
 // Latin-1 otherwise.
@@ -80,14 +41,11 @@ bool MidiReader::read(const QByteArray& bytes)
     midi = MidiFile();
     failure.clear();
     readerError.clear();
-    firstTempoTick = -1;
 
-    if (bytes.isEmpty())
-        return fail(QStringLiteral("empty file"));
-    if (!bytes.startsWith(FileChunk))
-        return fail(QStringLiteral("not a MIDI file"));
-    if (!holdsEveryTrack(bytes))
-        return fail(QStringLiteral("incomplete MIDI file: it ends inside a track"));
+    MidiScanner scanner;
+    if (!scanner.scan(bytes))
+        return fail(scanner.error());
+    midi.tempoChanges = scanner.tempoChanges();
 
     QSmf smf;
     QObject::connect(&smf, &QSmf::signalSMFError, &smf, [this](const QString& message) {
@@ -113,13 +71,9 @@ bool MidiReader::read(const QByteArray& bytes)
         noteOff(channel, pitch);
     });
     QObject::connect(&smf, &QSmf::signalSMFText2, &smf, [this](int type, const QByteArray& data) { text(type, data); });
-    QObject::connect(&smf, &QSmf::signalSMFTempo, &smf, [this, &smf](int microseconds) {
-        now = smf.getCurrentTime();
-        tempo(microseconds);
-    });
 
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(scanner.withoutTempoEvents(bytes));
     buffer.open(QIODevice::ReadOnly);
     QDataStream stream(&buffer);
     smf.readFromStream(&stream);
@@ -200,14 +154,4 @@ void MidiReader::text(int type, const QByteArray& data)
     MidiTrack& track = midi.tracks.last();
     if (track.name.isEmpty())
         track.name = decodeName(data);
-}
-
-void MidiReader::tempo(int microsecondsPerQuarter)
-{
-    // The earliest tempo of the file, whichever track sets it; the first
-    // one read when two come at the same tick.
-    if (microsecondsPerQuarter <= 0 || (firstTempoTick >= 0 && now >= firstTempoTick))
-        return;
-    firstTempoTick = now;
-    midi.microsecondsPerQuarter = microsecondsPerQuarter;
 }

@@ -7,8 +7,8 @@
 #include <QHash>
 #include <QString>
 
-// Reads a Standard MIDI File held in memory into a MidiFile, through
-// drumstick's reader.
+// Reads a Standard MIDI File held in memory into a MidiFile: checked
+// against the importer's bounds by a MidiScanner, then read by drumstick.
 class MidiReader
 {
 public:
@@ -28,7 +28,6 @@ private:
     void noteOff(int channel, int pitch);
     void endNote(int key);
     void text(int type, const QByteArray& data);
-    void tempo(int microsecondsPerQuarter);
 
     MidiFile midi;
     QString failure;
@@ -36,7 +35,6 @@ private:
     int declaredTracks = 0;
     // The tick of the event being read, from the start of its track.
     long now = 0;
-    long firstTempoTick = -1;
     // The current track's sounding notes: their index in its notes, by
     // channel and pitch.
     QHash<int, int> sounding;

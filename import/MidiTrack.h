@@ -3,8 +3,8 @@
 
 #include "MidiNote.h"
 
-#include <QList>
 #include <QString>
+#include <QVector>
 
 // What the importer keeps of one track: its name, the notes that can carry
 // a melody and how many drum notes it also held.
@@ -12,7 +12,7 @@ struct MidiTrack
 {
     int number = 0; // 1 for the first track of the file
     QString name;
-    QList<MidiNote> notes; // every channel but percussion, in order of their starts
+    QVector<MidiNote> notes; // every channel but percussion, in order of their starts
     int percussionNotes = 0;
 };
 

@@ -8,38 +8,48 @@
 
 namespace {
 
-// Splits of the quarter note, coarsest first: straight notes down to the
-// sixty-fourth and triplets down to the thirty-second.
-const int Splits[] = { 1, 2, 3, 4, 6, 8, 12, 16 };
-// No finer split than this tempo allows: a slot of 100 ms is as fast as
-// the fastest songs of the library go.
-const double FastestBpm = 600.0;
-// An onset this close to a slot, in slots, is played on it.
+// Slots per quarter note, coarsest first: a whole note down to the
+// sixty-fourth, and triplets down to the thirty-second.
+const double Splits[] = { 0.25, 0.5, 1, 2, 3, 4, 6, 8, 12, 16 };
+// An onset this close to a slot, in slots, is played on it; for slots
+// longer than a quarter note, this close in quarter notes.
 const double OnSlotTolerance = 0.1;
 
 } // namespace
 
-// The first split that holds every onset and keeps repeated pitches apart;
-// else the first that holds every onset; else the finest within the
-// fastest tempo, to which the onsets are rounded.
-SlotGrid::SlotGrid(int ticksPerQuarter, int microsecondsPerQuarter, const QList<MidiNote>& notes)
+SlotGrid::SlotGrid(int ticksPerQuarter, int microsecondsPerQuarter, const QVector<MidiNote>& notes, int mostBpm)
     : ticksPerQuarter(ticksPerQuarter)
     , microsecondsPerQuarter(microsecondsPerQuarter)
 {
-    int holding = 0;
-    for (int candidate : Splits) {
-        if (candidate > 1 && quarterBpm() * candidate > FastestBpm)
-            break;
-        split = candidate;
-        if (!holdsOnsets(notes))
+    QVector<double> candidates;
+    for (double candidate : Splits) {
+        const int candidateBpm = bpmOf(candidate);
+        if (candidateBpm < LeastBpm || candidateBpm > mostBpm)
             continue;
-        if (keepsRepeatsApart(notes))
-            return;
-        if (holding == 0)
-            holding = candidate;
+        // No slot longer than a quarter note where a quarter note fits.
+        if (candidate >= 1 && !candidates.isEmpty() && candidates.last() < 1)
+            candidates.clear();
+        candidates.append(candidate);
     }
-    if (holding != 0)
-        split = holding;
+
+    double holding = 0.0;
+    double mostOnSlots = 0.0;
+    int mostOnsets = -1;
+    for (double candidate : qAsConst(candidates)) {
+        split = candidate;
+        const int onSlots = onsetsOnSlots(notes);
+        if (onSlots == notes.size()) {
+            if (keepsRepeatsApart(notes))
+                return;
+            if (holding == 0.0)
+                holding = candidate;
+        }
+        if (onSlots > mostOnsets) {
+            mostOnsets = onSlots;
+            mostOnSlots = candidate;
+        }
+    }
+    split = holding != 0.0 ? holding : mostOnSlots;
 }
 
 double SlotGrid::quarterBpm() const
@@ -47,9 +57,14 @@ double SlotGrid::quarterBpm() const
     return 60000000.0 / microsecondsPerQuarter;
 }
 
+int SlotGrid::bpmOf(double candidate) const
+{
+    return int(qMin(double(LastSlot), std::round(quarterBpm() * candidate)));
+}
+
 int SlotGrid::bpm() const
 {
-    return qMax(1, int(std::lround(quarterBpm() * split)));
+    return bpmOf(split);
 }
 
 int SlotGrid::slotAt(long tick) const
@@ -57,29 +72,31 @@ int SlotGrid::slotAt(long tick) const
     return int(qMin(double(LastSlot), std::round(double(tick) * split / ticksPerQuarter)));
 }
 
-bool SlotGrid::holdsOnsets(const QList<MidiNote>& notes) const
+int SlotGrid::onsetsOnSlots(const QVector<MidiNote>& notes) const
 {
+    const double tolerance = OnSlotTolerance * qMin(1.0, split);
+    int onSlots = 0;
     for (const MidiNote& note : notes) {
         const double slot = double(note.startTick) * split / ticksPerQuarter;
-        if (std::fabs(slot - std::round(slot)) > OnSlotTolerance)
-            return false;
+        if (std::fabs(slot - std::round(slot)) <= tolerance)
+            ++onSlots;
     }
-    return true;
+    return onSlots;
 }
 
 // A pitch struck again in the very next slot would have to change lanes,
 // since equal neighbours are one held note; a finer split leaves room for a
 // rest between the two strikes.
-bool SlotGrid::keepsRepeatsApart(const QList<MidiNote>& notes) const
+bool SlotGrid::keepsRepeatsApart(const QVector<MidiNote>& notes) const
 {
     QMap<int, int> highestPitchAt;
     for (const MidiNote& note : notes) {
         const int slot = slotAt(note.startTick);
         highestPitchAt[slot] = qMax(highestPitchAt.value(slot, note.pitch), note.pitch);
     }
-    for (auto slot = highestPitchAt.constBegin(); std::next(slot) != highestPitchAt.constEnd(); ++slot) {
+    for (auto slot = highestPitchAt.constBegin(); slot != highestPitchAt.constEnd(); ++slot) {
         const auto next = std::next(slot);
-        if (next.key() == slot.key() + 1 && next.value() == slot.value())
+        if (next != highestPitchAt.constEnd() && next.key() == slot.key() + 1 && next.value() == slot.value())
             return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "SongArranger.h"
 
+#include "Wording.h"
+
 #include "SlotGrid.h"
 
 #include <QSet>
@@ -30,25 +32,11 @@ const double ShortestLateWindowMs = 150.0;
 // against themselves.
 const int LeadingRests = 1;
 const int TrailingRests = 3;
-// Ten minutes at the fastest tempo: a file whose notes lie further apart
-// holds no tune.
+// Ten minutes at the fastest tempo, and far longer than a song should be:
+// only a part asked for with a long --length comes near it.
 const int MostSlots = 6000;
 
-QString plural(int count, const char* singular, const char* several)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : several));
-}
-
-// A song's name is one line: control characters become spaces.
-QString oneLine(const QString& text)
-{
-    QString line = text;
-    for (QChar& character : line) {
-        if (character.category() == QChar::Other_Control)
-            character = QLatin1Char(' ');
-    }
-    return line.trimmed();
-}
+const int MostBpmByDifficulty[] = { 160, 220, 300, 600 };
 
 } // namespace
 
@@ -58,76 +46,54 @@ bool SongArranger::fail(const QString& why)
     return false;
 }
 
-int SongArranger::busiestTrack(const MidiFile& midi)
+int SongArranger::mostBpm(int difficulty)
 {
-    int busiest = 0;
-    int mostNotes = 0;
-    for (const MidiTrack& track : midi.tracks) {
-        if (track.notes.size() > mostNotes) {
-            mostNotes = track.notes.size();
-            busiest = track.number;
-        }
-    }
-    return busiest;
+    return MostBpmByDifficulty[qBound(int(Song::Easy), difficulty, int(Song::Insane)) - 1];
 }
 
-const MidiTrack* SongArranger::chosenTrack(const MidiFile& midi, int number)
-{
-    if (number == 0) {
-        number = busiestTrack(midi);
-        if (number == 0) {
-            fail(QStringLiteral("no track has notes outside the percussion channel"));
-            return nullptr;
-        }
-    }
-    if (number < 1 || number > midi.tracks.size()) {
-        fail(QStringLiteral("there is no track %1 (the file has %2)")
-                 .arg(number)
-                 .arg(plural(midi.tracks.size(), "track", "tracks")));
-        return nullptr;
-    }
-    const MidiTrack& track = midi.tracks.at(number - 1);
-    if (track.notes.isEmpty()) {
-        fail(track.percussionNotes > 0 ? QStringLiteral("track %1 has no notes outside the percussion channel").arg(number)
-                                       : QStringLiteral("track %1 has no notes").arg(number));
-        return nullptr;
-    }
-    return &track;
-}
-
-bool SongArranger::arrange(const MidiFile& midi, const ImportRequest& request)
+bool SongArranger::arrange(const QVector<MidiNote>& notes, int ticksPerQuarter, int microsecondsPerQuarter,
+                           int difficulty)
 {
     result = Song();
     failure.clear();
-    if (request.difficulty < Song::Easy || request.difficulty > Song::Insane)
-        return fail(QStringLiteral("no difficulty %1").arg(request.difficulty));
-    const MidiTrack* track = chosenTrack(midi, request.track);
-    if (!track)
-        return false;
+    if (difficulty < Song::Easy || difficulty > Song::Insane)
+        return fail(QStringLiteral("no difficulty %1").arg(difficulty));
+    if (notes.isEmpty())
+        return fail(QStringLiteral("the melody has no notes"));
 
-    const SlotGrid grid(midi.ticksPerQuarter, midi.microsecondsPerQuarter, track->notes);
+    const SlotGrid grid(ticksPerQuarter, microsecondsPerQuarter, notes, mostBpm(difficulty));
+    if (!grid.fits()) {
+        return fail(QStringLiteral("the tune's tempo of %1 quarter notes a minute makes no song from %2 to %3 "
+                                   "beats a minute, as %4 songs go")
+                        .arg(QString::number(grid.quarterBpm(), 'f', 0))
+                        .arg(SlotGrid::LeastBpm)
+                        .arg(mostBpm(difficulty))
+                        .arg(Song::difficultyToText(difficulty)));
+    }
 
-    const Density& density = DensityByDifficulty[request.difficulty - 1];
+    const Density& density = DensityByDifficulty[difficulty - 1];
     const int fewestSlotsBetween = qMax(density.fewestSlots, int(std::ceil(density.fewestMs / grid.slotMs() - 1e-9)));
-    QList<Onset> onsets = thinned(topVoice(*track, grid), fewestSlotsBetween);
+    QList<Onset> onsets = thinned(topVoice(notes, grid), fewestSlotsBetween);
     const int slots = qMax(onsets.last().endSlot, onsets.last().slot + 1) + TrailingRests;
     if (slots > MostSlots)
-        return fail(QStringLiteral("the melody lasts %1 slots, longer than the %2 a song can hold").arg(slots).arg(MostSlots));
-    if (!assignLanes(onsets, request.difficulty))
+        return fail(QStringLiteral("the melody lasts %1 slots, longer than the %2 a song can hold; "
+                                   "--length takes a shorter part")
+                        .arg(slots)
+                        .arg(MostSlots));
+    if (!assignLanes(onsets, difficulty))
         return false;
 
-    result.name = songName(*track, request);
     result.bpm = grid.bpm();
-    result.difficulty = request.difficulty;
+    result.difficulty = difficulty;
     result.notes = laidOut(onsets, grid.slotMs() / 2 < ShortestLateWindowMs);
     return true;
 }
 
 // One onset per slot: of notes that start together, the highest.
-QList<SongArranger::Onset> SongArranger::topVoice(const MidiTrack& track, const SlotGrid& grid)
+QList<SongArranger::Onset> SongArranger::topVoice(const QVector<MidiNote>& melody, const SlotGrid& grid)
 {
     QList<Onset> notes;
-    for (const MidiNote& note : track.notes) {
+    for (const MidiNote& note : melody) {
         const int slot = grid.slotAt(note.startTick);
         notes << Onset{ slot, qMax(slot + 1, grid.slotAt(note.endTick)), note.pitch, 0 };
     }
@@ -135,18 +101,18 @@ QList<SongArranger::Onset> SongArranger::topVoice(const MidiTrack& track, const 
         return a.slot != b.slot ? a.slot < b.slot : a.pitch > b.pitch;
     });
 
-    QList<Onset> melody;
+    QList<Onset> top;
     for (const Onset& note : qAsConst(notes)) {
-        if (melody.isEmpty() || melody.last().slot != note.slot)
-            melody << note;
+        if (top.isEmpty() || top.last().slot != note.slot)
+            top << note;
     }
     // The song starts on its first note, after the leading rest.
-    const int shift = LeadingRests - melody.first().slot;
-    for (Onset& onset : melody) {
+    const int shift = LeadingRests - top.first().slot;
+    for (Onset& onset : top) {
         onset.slot += shift;
         onset.endSlot += shift;
     }
-    return melody;
+    return top;
 }
 
 QList<SongArranger::Onset> SongArranger::thinned(const QList<Onset>& onsets, int fewestSlotsBetween)
@@ -246,14 +212,4 @@ QList<int> SongArranger::laidOut(const QList<Onset>& onsets, bool lateHalfTooSho
             notes[slot] = onsets.at(index).lane;
     }
     return notes;
-}
-
-QString SongArranger::songName(const MidiTrack& track, const ImportRequest& request)
-{
-    for (const QString& candidate : { request.name, track.name, request.fileBaseName }) {
-        const QString name = oneLine(candidate);
-        if (!name.isEmpty())
-            return name;
-    }
-    return QString();
 }

@@ -1,6 +1,8 @@
 #include "TrackListing.h"
 
-#include "SongArranger.h"
+#include "MelodyChoice.h"
+#include "PartNames.h"
+#include "Wording.h"
 
 #include <algorithm>
 
@@ -14,7 +16,7 @@ QString notesText(const MidiTrack& track)
         return QStringLiteral("no notes");
     const auto byPitch = [](const MidiNote& a, const MidiNote& b) { return a.pitch < b.pitch; };
     const auto range = std::minmax_element(track.notes.begin(), track.notes.end(), byPitch);
-    QString text = QStringLiteral("%1 %2, ").arg(track.notes.size()).arg(track.notes.size() == 1 ? "note" : "notes");
+    QString text = plural(track.notes.size(), "note", "notes") + QStringLiteral(", ");
     text += TrackListing::pitchName(range.first->pitch);
     if (range.second->pitch != range.first->pitch)
         text += QStringLiteral(" to ") + TrackListing::pitchName(range.second->pitch);
@@ -30,16 +32,17 @@ QString TrackListing::pitchName(int pitch)
 
 QStringList TrackListing::lines(const MidiFile& midi)
 {
-    const int imported = SongArranger::busiestTrack(midi);
+    const MelodyChoice choice = MelodyChoice::of(midi);
     QStringList lines;
     for (const MidiTrack& track : midi.tracks) {
         QStringList parts{ notesText(track) };
         if (track.percussionNotes > 0)
-            parts << QStringLiteral("%1 percussion %2 (never a melody)")
-                         .arg(track.percussionNotes)
-                         .arg(track.percussionNotes == 1 ? "note" : "notes");
-        if (track.number == imported)
-            parts << QStringLiteral("imported by default");
+            parts << plural(track.percussionNotes, "percussion note", "percussion notes")
+                         + QStringLiteral(" (never a melody)");
+        if (track.number == choice.track)
+            parts << QStringLiteral("imported by default: ") + choice.why();
+        else if (!track.notes.isEmpty() && PartNames::namesRhythmSection(track.name))
+            parts << QStringLiteral("named as drums, bass or percussion (never imported by default)");
         const QString name = track.name.isEmpty() ? QStringLiteral("(no name)") : QLatin1Char('"') + track.name.simplified() + QLatin1Char('"');
         lines << QStringLiteral("Track %1 %2: %3").arg(track.number).arg(name, parts.join(QStringLiteral("; ")));
     }

@@ -6,8 +6,8 @@
 #include <QStringList>
 
 // The tracks of a MIDI file as the player chooses among them: one line per
-// track with its number, name, notes and pitch range, and which one is
-// imported by default.
+// track with its number, name, notes and pitch range; which one is
+// imported by default and why, and which ones never are.
 namespace TrackListing {
 QStringList lines(const MidiFile& midi);
 // "C4" for middle C.

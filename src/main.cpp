@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDebug>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +25,8 @@ const char* const NoResourcesText = "Initialization failed, please see console o
 const char* const Description = "A rhythm game: blow the vuvuzela with the keys 1 to 4 as its notes reach you.\n"
                                 "F11 or Alt+Enter switches fullscreen on and off; the game starts the way\n"
                                 "you last left it, kept in %1.\n"
-                                "Installed, it also reads your own songs in %2,\n"
-                                "where it saves the songs you edit.\n"
+                                "It also reads your own songs in %2,\n"
+                                "where it saves your copy of any song of the game that you edit.\n"
                                 "It keeps your best scores in %3\n"
                                 "and reads your keys and timing from %4.";
 const char* const FullScreenOption = "fullscreen";
@@ -105,10 +106,10 @@ StartIn readCommandLine(int argc, char* argv[])
     if (asked) {
         QCoreApplication console(argc, argv);
         QCoreApplication::setApplicationVersion(QStringLiteral(HONKARAMA_VERSION));
-        const GameFolders installed = GameFolders::installedForThisUser();
         parser.setApplicationDescription(QString::fromLatin1(Description)
-                                             .arg(windowModeFile(), installed.playerSongsFolder(),
-                                                  installed.recordsFile(), installed.settingsFile()));
+                                             .arg(windowModeFile(), GameFolders::playerSongsFolderOfThisUser(),
+                                                  GameFolders::recordsFileOfThisUser(),
+                                                  GameFolders::settingsFileOfThisUser()));
         // Prints the answer and exits.
         parser.process(console);
     }
@@ -127,9 +128,10 @@ int main(int argc, char* argv[])
 {
     const StartIn asked = readCommandLine(argc, argv);
     QApplication application(argc, argv);
-    Song::loadCache();
-    // Only an installed game has a player's files to read.
     const GameFolders folders = GameFolders::ofThisRun();
+    for (const QString& line : folders.description())
+        qInfo().noquote() << line;
+    Song::loadCache();
     Settings::setForThisRun(Settings::fromFile(folders.settingsFile()));
     Records::setForThisRun(Records::fromFile(folders.recordsFile()));
     return run(application, startingMode(WindowMode::fromFile(windowModeFile()), asked));

@@ -134,6 +134,16 @@ private:
     QByteArray output;
 };
 
+// The lines a game started in the working directory `directory` begins
+// with, naming its songs, records and settings: those of the working
+// directory and of the player folders GameProcess gives it.
+inline QStringList folderLines(const QString& directory)
+{
+    const QString data = directory + "/player-data/honkarama";
+    return { "Songs: " + directory + "/songs/, and your own in " + data + "/songs/",
+             "Records: " + data + "/records.json", "Settings: " + directory + "/player-config/honkarama/settings.ini" };
+}
+
 // A working directory for the game: a copy of data/ and a songs/ folder
 // holding the given song files.
 inline bool prepareGameDirectory(const QString& directory, const QMap<QString, QByteArray>& songs)

@@ -40,10 +40,15 @@ public:
         return tracks.size() - 1;
     }
 
-    // Beats per minute of the quarter note, set at the start of the track.
-    void setTempo(int track, int quarterBpm)
+    // Beats per minute of the quarter note, from the tick on.
+    void setTempo(int track, int quarterBpm, long tick = 0)
     {
-        tracks[track].append(Event{ 0, Event::Tempo, 0, 60000000 / quarterBpm, 0, QByteArray() });
+        setMicrosecondsPerQuarter(track, 60000000 / quarterBpm, tick);
+    }
+
+    void setMicrosecondsPerQuarter(int track, int microseconds, long tick = 0)
+    {
+        tracks[track].append(Event{ tick, Event::Tempo, 0, microseconds, 0, QByteArray() });
     }
 
     void addNote(int track, long start, long length, int pitch, int channel = 0)

@@ -28,12 +28,13 @@ public:
     }
 
     // The whole number written with the left end of its base line at
-    // `origin`, or -1 where no number is written there.
-    qint64 readNumber(const QImage& shot, QPoint origin) const
+    // `origin`, or -1 where no number is written there. With `before`, the
+    // number written right after that text, which starts at `origin`.
+    qint64 readNumber(const QImage& shot, QPoint origin, const QString& before = QString()) const
     {
         QString digits;
         for (;;) {
-            const QString next = nextDigit(shot, origin, digits);
+            const QString next = nextDigit(shot, origin, before + digits);
             if (next.isEmpty())
                 break;
             digits += next;

@@ -5,6 +5,8 @@
 // waiting for one of them to show.
 
 #include "GameProcess.h"
+#include "ResultsScreen.h"
+#include "ScreenText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +41,16 @@ inline bool isGameOrange(QRgb pixel) // the clear colour (0.9, 0.4, 0) under the
 inline bool isTitleBarOrange(QRgb pixel) // RGB(225, 102, 0) at alpha 200 over the menu picture
 {
     return qRed(pixel) > 215 && qGreen(pixel) > 105 && qGreen(pixel) < 150 && qBlue(pixel) < 70;
+}
+
+inline bool isMenuPicture(QRgb pixel) // the menus' light background, never veiled
+{
+    return qGray(pixel) > 170;
+}
+
+inline bool isVeiled(QRgb pixel) // a prompt's dark veil over the field
+{
+    return qGray(pixel) < 60;
 }
 
 inline int countPixels(const QImage& image, const QRect& area, bool (*matches)(QRgb))
@@ -93,6 +105,27 @@ const QRect MessageArea(0, 0, 500, 70);           // the editor's message, top l
 const QRect BeatLabelArea(700, 0, 324, 70);       // the editor's "Beat 0", top right
 const QList<QPoint> TitleBarCorners = { { 5, 10 }, { 1018, 10 }, { 5, 75 }, { 1018, 75 } };
 const QList<QPoint> FieldSides = { { 5, 300 }, { 1018, 300 }, { 5, 630 }, { 1018, 630 } };
+// The editor's help line covers the bottom of the window.
+const QList<QPoint> EditorSides = { { 5, 300 }, { 1018, 300 }, { 5, 560 }, { 1018, 560 } };
+const QList<QPoint> MenuSides = { { 5, 300 }, { 1018, 300 } };
+const QRect PromptArea(0, 250, 1024, 60); // the editor's "Save changes?" across the middle
+
+// The results: the title bar, and the label of the longest streak where
+// the screen writes it, with the song's records below or without them.
+inline bool showsResults(const QImage& shot)
+{
+    if (!allOf(shot, TitleBarCorners, isTitleBarOrange))
+        return false;
+    const ScreenText text(QFont("Sans", 30, 75, false));
+    const QString label = QStringLiteral("Longest streak");
+    const int x = ResultsScreen::labelRight(WindowSize) - text.width(label);
+    const int streakLine = 2;
+    for (int lineCount : { 7, 8 }) {
+        if (text.shows(shot, label, QPoint(x, ResultsScreen::baseline(streakLine, lineCount, WindowSize))))
+            return true;
+    }
+    return false;
+}
 
 inline bool showsTitleScreen(const QImage& shot)
 {
@@ -102,12 +135,14 @@ inline bool showsTitleScreen(const QImage& shot)
 
 inline bool showsMainMenu(const QImage& shot)
 {
-    return countPixels(shot, FirstMenuItemArea, isTextRed) > EnoughTextPixels && !allOf(shot, FieldSides, isGameOrange);
+    return countPixels(shot, FirstMenuItemArea, isTextRed) > EnoughTextPixels && !allOf(shot, FieldSides, isGameOrange)
+        && allOf(shot, MenuSides, isMenuPicture) && !showsResults(shot);
 }
 
 inline bool showsSongSelection(const QImage& shot)
 {
-    return allOf(shot, TitleBarCorners, isTitleBarOrange) && countPixels(shot, SelectTitleArea, isTextRed) > EnoughTextPixels;
+    return allOf(shot, TitleBarCorners, isTitleBarOrange) && countPixels(shot, SelectTitleArea, isTextRed) > EnoughTextPixels
+        && !showsResults(shot);
 }
 
 inline bool showsGame(const QImage& shot)
@@ -118,13 +153,28 @@ inline bool showsGame(const QImage& shot)
 
 inline bool showsEditor(const QImage& shot)
 {
-    return allOf(shot, FieldSides, isGameOrange) && countPixels(shot, StreakArea, isTextRed) < StrayPixels
+    return allOf(shot, EditorSides, isGameOrange) && countPixels(shot, StreakArea, isTextRed) < StrayPixels
         && countPixels(shot, BeatLabelArea, isLabelRed) > EnoughTextPixels;
+}
+
+inline bool showsLeavePrompt(const QImage& shot)
+{
+    return allOf(shot, FieldSides, isVeiled) && countPixels(shot, PromptArea, isTextRed) > EnoughTextPixels;
 }
 
 inline bool showsSavedMessage(const QImage& shot)
 {
     return showsEditor(shot) && countPixels(shot, MessageArea, isLabelRed) > EnoughTextPixels;
+}
+
+// Whether the song selection shows the highlighted song's record, "Best:
+// N points, streak M", along the bottom of the window.
+inline bool showsRecord(const QImage& shot, int score, int streak)
+{
+    const ScreenText text(QFont("Sans", 30, 75, false));
+    const QString line = QString("Best: %1 points, streak %2").arg(score).arg(streak);
+    const QPoint origin(int(shot.width() / 2.0 - text.width(line) / 2.0), shot.height() - 20);
+    return text.shows(shot, line, origin);
 }
 
 // The game's window as the X server shows it.

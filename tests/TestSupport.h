@@ -10,6 +10,7 @@
 #include "Stopwatch.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
@@ -108,6 +109,22 @@ inline void pressKey(QObject* scene, int key, bool autoRepeat = false)
     QMetaObject::invokeMethod(scene, "keyPressEvent", Q_ARG(QKeyEvent*, &event));
 }
 
+// Presses the keys of a list such as "Z, Ctrl+Shift+Z, Shift+Up, Space"
+// one after another, each with its modifiers and the text it types.
+inline void pressKeys(QObject* scene, const QString& keys)
+{
+    for (const QString& name : keys.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+        const int combination = QKeySequence::fromString(name, QKeySequence::PortableText)[0];
+        const int key = combination & ~int(Qt::KeyboardModifierMask);
+        const Qt::KeyboardModifiers modifiers(combination & int(Qt::KeyboardModifierMask));
+        QString text;
+        if (!(modifiers & Qt::ControlModifier) && key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+            text = (modifiers & Qt::ShiftModifier) ? QString(QChar(key)) : QString(QChar(key)).toLower();
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QMetaObject::invokeMethod(scene, "keyPressEvent", Q_ARG(QKeyEvent*, &event));
+    }
+}
+
 inline void releaseKey(QObject* scene, int key, bool autoRepeat = false)
 {
     QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, QString(), autoRepeat);
@@ -167,13 +184,14 @@ inline Honkarama* openGameWindow()
 
 // File permissions do not stop root, and the tests may run as root: for the
 // life of this guard the process acts as an ordinary user, so a read-only
-// file or folder really is read-only.
+// file or folder really is read-only. Only where `asked`: a table's rows
+// can ask for it or not.
 class ActAsOrdinaryUser
 {
 public:
     static const uid_t Nobody = 65534;
-    ActAsOrdinaryUser()
-        : wasRoot(geteuid() == 0)
+    explicit ActAsOrdinaryUser(bool asked = true)
+        : wasRoot(asked && geteuid() == 0)
     {
         if (wasRoot)
             dropped = setresgid(Nobody, Nobody, 0) == 0 && setresuid(Nobody, Nobody, 0) == 0;

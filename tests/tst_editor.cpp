@@ -1,13 +1,15 @@
-// The song editor: its keys, its play-back, its saving, and the way its
-// edits reach the game.
+// The song editor: its keys, its play-back, its saving, the question
+// before unsaved changes are left, and the way its edits reach the game.
 
 #include "FileContent.h"
 #include "Game.h"
+#include "GameFolders.h"
 #include "MainMenu.h"
 #include "Song.h"
 #include "SongEditor.h"
 #include "SongSelect.h"
 #include "ScreenText.h"
+#include "Screens.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -26,6 +28,8 @@ namespace {
 // that is started again is halted first, a note that goes on is not. A
 // halt is reported on the thread that asks for it; a fade ends on the
 // mixer's own thread, and is not counted here.
+const QByteArray TuneHeader = "NAME Tune\nBPM 120\nDIFFICULTY EASY\n";
+
 QList<int>& haltedChannels()
 {
     static QList<int> halted;
@@ -36,6 +40,17 @@ Uint32& mainThread()
 {
     static Uint32 thread = SDL_ThreadID();
     return thread;
+}
+
+// The library holds one song, read from the file `path`, written first
+// with the given notes.
+bool libraryOfOneSong(const QString& path, const QByteArray& notes)
+{
+    Song song;
+    if (!writeFile(path, TuneHeader + notes) || !song.loadFile(path))
+        return false;
+    Song::cache = { song };
+    return true;
 }
 
 void recordHalt(int channel)
@@ -64,7 +79,19 @@ private slots:
     void saveThroughPermissions();
     void messageGoesAfterTwoSeconds();
     void framesShowTheLabels();
-    void editsReachTheGame();
+    void commandsAndMarks_data();
+    void commandsAndMarks();
+    void detailsFormChangesTheSongAtOnce();
+    void helpLineNamesTheKeysOfTheMoment_data();
+    void helpLineNamesTheKeysOfTheMoment();
+    void framesShowTheMarkTheFormAndThePrompt();
+    void leavingWithUnsavedChanges_data();
+    void leavingWithUnsavedChanges();
+    void closingTheWindowAsksTheSame();
+    void newSongLeftWithYOrN_data();
+    void newSongLeftWithYOrN();
+    void theGamePlaysWhatTheFileHolds_data();
+    void theGamePlaysWhatTheFileHolds();
 
 private:
     SongEditor* openEditor(Song* song, double position = 0.0);
@@ -84,6 +111,8 @@ void TestEditor::pass(qint64 ms)
 
 void TestEditor::initTestCase()
 {
+    // The window is closed and shown again here; the test goes on.
+    QApplication::setQuitOnLastWindowClosed(false);
     window = openGameWindow();
     QVERIFY(window);
     mainThread() = SDL_ThreadID();
@@ -410,29 +439,319 @@ void TestEditor::framesShowTheLabels()
     QVERIFY(message.shows(withMessage, "Song saved", QPointF(20, top)));
 }
 
-void TestEditor::editsReachTheGame()
+void TestEditor::commandsAndMarks_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QList<int>>("notesAfter");
+    QTest::addColumn<double>("cursorAfter");
+    QTest::addColumn<QString>("messageAfter");
+
+    // The player's keys are Z X C V: the letters of the commands.
+    const QList<int> song{ 0, 1, 2, 3, 0 };
+    QTest::newRow("Z is a note") << "Z" << QList<int>{ 0, 0, 2, 3, 0 } << 1.0 << "";
+    QTest::newRow("Ctrl+Z undoes") << "Z, Up, Ctrl+Z" << song << 1.0 << "Undone: clear note 1";
+    QTest::newRow("Ctrl+Shift+Z redoes") << "Z, Ctrl+Z, Ctrl+Shift+Z" << QList<int>{ 0, 0, 2, 3, 0 } << 1.0
+                                         << "Redone: clear note 1";
+    QTest::newRow("Ctrl+Y redoes") << "Z, Ctrl+Z, Ctrl+Y" << QList<int>{ 0, 0, 2, 3, 0 } << 1.0
+                                   << "Redone: clear note 1";
+    QTest::newRow("nothing to undo") << "Ctrl+Z" << song << 1.0 << "Nothing to undo";
+    QTest::newRow("nothing to paste") << "Ctrl+V" << song << 1.0 << "Nothing to paste";
+    QTest::newRow("mark, copy, paste") << "Shift+Up, Shift+Up, Ctrl+C, End, Ctrl+V" << QList<int>{ 0, 1, 2, 3, 1, 2, 3, 0 }
+                                       << 4.0 << "Pasted 3 beats";
+    QTest::newRow("mark and cut") << "Shift+Up, Ctrl+X" << QList<int>{ 0, 3, 0 } << 0.0 << "Cut 2 beats";
+    QTest::newRow("mark and delete") << "Shift+Down, Delete" << QList<int>{ 2, 3, 0 } << 0.0 << "";
+    QTest::newRow("a move without Shift drops the mark") << "Shift+Up, Up, Delete" << QList<int>{ 0, 1, 2, 0 } << 2.0
+                                                         << "";
+    QTest::newRow("Ctrl+S saves") << "X, Ctrl+S" << QList<int>{ 0, 2, 2, 3, 0 } << 1.0 << "Song saved";
+}
+
+void TestEditor::commandsAndMarks()
+{
+    QFETCH(QString, keys);
+    QTemporaryDir dir;
+    Song song = songOf({ 0, 1, 2, 3, 0 }, 4);
+    song.fileName = dir.filePath("commands.song");
+    SongEditing::copiedBeats.clear();
+    SongEditor* editor = openEditor(&song, 1.0);
+    editor->settings = Settings::fromValues({ { "key1", "Z" }, { "key2", "X" }, { "key3", "C" }, { "key4", "V" } });
+    pressKeys(editor, keys);
+    QTEST(song.notes, "notesAfter");
+    QTEST(editor->position, "cursorAfter");
+    QTEST(editor->message, "messageAfter");
+}
+
+// Ctrl+E opens the form; what is typed there names the song and sets no
+// note; Return changes the song, and the field, at once.
+void TestEditor::detailsFormChangesTheSongAtOnce()
+{
+    Song song = songOf({ 0, 1, 0, 2, 0 }, 2);
+    SongEditor* editor = openEditor(&song, 1.0);
+    pressKeys(editor, "Ctrl+E");
+    QVERIFY(editor->form);
+    pressKeys(editor, "Backspace, Backspace, Backspace, Backspace, 1, Down, PgDown, PgDown, PgDown, Down, Left, Return");
+    // Note 2 has no lane at EASY: the form stays, and says why.
+    QVERIFY(editor->form);
+    QCOMPARE(editor->form->message, QString("The song uses note 2: EASY has only 1 lane"));
+    QCOMPARE(song.difficulty, 2);
+    pressKeys(editor, "Right, Right, Return");
+    QVERIFY(!editor->form);
+    QCOMPARE(song.name, QString("Test 1"));
+    QCOMPARE(song.bpm, 90);
+    QCOMPARE(song.difficulty, 3);
+    QCOMPARE(song.notes, (QList<int>{ 0, 1, 0, 2, 0 }));
+
+    // Play-back runs at the new tempo: 90 beats a minute.
+    pressKeys(editor, "P");
+    now += 1000;
+    QMetaObject::invokeMethod(editor, "timeout");
+    QCOMPARE(editor->position, 2.5);
+    pressKeys(editor, "P");
+
+    // Escape drops what the form holds; Ctrl+Z takes the change back.
+    pressKeys(editor, "Ctrl+E, X, Down, Right, Escape");
+    QVERIFY(!editor->form);
+    QCOMPARE(song.name, QString("Test 1"));
+    QCOMPARE(song.bpm, 90);
+    pressKeys(editor, "Ctrl+Z");
+    QCOMPARE(song.name, QString("Test Song"));
+    QCOMPARE(song.bpm, 120);
+    QCOMPARE(song.difficulty, 2);
+    QCOMPARE(editor->position, 1.0);
+}
+
+void TestEditor::helpLineNamesTheKeysOfTheMoment_data()
+{
+    QTest::addColumn<int>("difficulty");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("the player's keys, four lanes") << 4 << "" << "D F J K note";
+    QTest::newRow("the player's keys, one lane") << 1 << "" << "D note";
+    QTest::newRow("the commands") << 2 << "" << "Ctrl+Z undo";
+    QTest::newRow("the form's keys") << 2 << "Ctrl+E" << "Return apply";
+    QTest::newRow("nothing while asking") << 2 << "D, Escape" << "";
+}
+
+void TestEditor::helpLineNamesTheKeysOfTheMoment()
+{
+    QFETCH(int, difficulty);
+    QFETCH(QString, keys);
+    QFETCH(QString, named);
+    Song song = songOf({ 0, 0 }, difficulty);
+    SongEditor* editor = openEditor(&song);
+    editor->settings = Settings::fromValues({ { "key1", "D" }, { "key2", "F" }, { "key3", "J" }, { "key4", "K" } });
+    pressKeys(editor, keys);
+    const QString help = editor->helpLines().join('\n');
+    QVERIFY2(named.isEmpty() ? help.isEmpty() : help.contains(named), qPrintable(help));
+}
+
+void TestEditor::framesShowTheMarkTheFormAndThePrompt()
+{
+    // The editor keeps the viewport the menus set, as it comes after them.
+    window->setScene(new MainMenu(new BGSpinner));
+    renderFrame(window);
+    Song song = songOf({ 0, 0, 0, 0, 0, 0 }, 1);
+    SongEditor* editor = openEditor(&song, 1.0);
+    editor->spinner.timer.stop();
+    const auto helpPixels = [](const QImage& frame, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < frame.width(); ++x)
+                count += frame.pixel(x, y) == qRgb(255, 240, 220);
+        }
+        return count;
+    };
+    // The floor just beyond the strike line, left of the instrument.
+    const QPoint floor(330, 490);
+    // Inside the form, below its lines.
+    const QPoint formInside(230, 350);
+
+    const QImage plain = renderFrame(window);
+    QVERIFY(helpPixels(plain, 590, 640) > 100);
+    QCOMPARE(helpPixels(plain, 0, 580), 0);
+    QVERIFY2(qGreen(plain.pixel(floor)) > qBlue(plain.pixel(floor)), qPrintable(QColor(plain.pixel(floor)).name()));
+
+    pressKeys(editor, "Shift+Down");
+    const QImage marked = renderFrame(window);
+    QVERIFY2(qBlue(marked.pixel(floor)) > qBlue(plain.pixel(floor)) + 60, qPrintable(QColor(marked.pixel(floor)).name()));
+
+    pressKeys(editor, "Ctrl+E");
+    const QImage form = renderFrame(window);
+    QVERIFY(qGray(form.pixel(formInside)) < qGray(plain.pixel(formInside)) / 2);
+    QVERIFY(helpPixels(form, 600, 640) > 100);
+
+    pressKeys(editor, "Return, 1, Escape");
+    QCOMPARE(editor->prompt, SongEditor::LeavePrompt);
+    const QImage prompt = renderFrame(window);
+    QCOMPARE(helpPixels(prompt, 0, 640), 0);
+    QVERIFY(Screens::showsLeavePrompt(prompt));
+    pressKeys(editor, "N");
+}
+
+void TestEditor::leavingWithUnsavedChanges_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("failingSave");
+    QTest::addColumn<QString>("sceneAfter");
+    QTest::addColumn<QList<int>>("libraryNotes");
+    QTest::addColumn<QList<int>>("fileNotes");
+    QTest::addColumn<QString>("messageAfter");
+
+    const QList<int> asFiled{ 0, 1, 0 };
+    const QList<int> edited{ 0, 1, 1 };
+    QTest::newRow("Y saves and leaves") << "Up, Up, 1, Escape, Y" << false << "MainMenu" << edited << edited << "";
+    QTest::newRow("N leaves without saving") << "Up, Up, 1, Escape, N" << false << "MainMenu" << asFiled << asFiled << "";
+    QTest::newRow("Esc stays") << "Up, Up, 1, Escape, Escape" << false << "SongEditor" << edited << asFiled << "";
+    QTest::newRow("nothing changed: Escape leaves at once") << "Up, Escape" << false << "MainMenu" << asFiled
+                                                            << asFiled << "";
+    QTest::newRow("changed and changed back: the same") << "Up, Up, 1, Ctrl+Z, Escape" << false << "MainMenu" << asFiled
+                                                        << asFiled << "";
+    QTest::newRow("saved: Escape leaves at once") << "Up, Up, 1, S, Escape" << false << "MainMenu" << edited << edited
+                                                  << "";
+    QTest::newRow("a failing save stays") << "Up, Up, 1, Escape, Y" << true << "SongEditor" << edited << asFiled
+                                          << "Saving failed";
+}
+
+void TestEditor::leavingWithUnsavedChanges()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, failingSave);
+    QFETCH(QString, sceneAfter);
+    QFETCH(QList<int>, fileNotes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tune.song");
+    QVERIFY(libraryOfOneSong(path, "0\n1\n0\n"));
+    SongEditor* editor = openEditor(&Song::cache[0]);
+    if (failingSave) {
+        chmod(qPrintable(path), 0444);
+        chmod(qPrintable(dir.path()), 0555);
+        ActAsOrdinaryUser user;
+        QVERIFY(user.ok());
+        pressKeys(editor, keys);
+    } else {
+        pressKeys(editor, keys);
+    }
+    chmod(qPrintable(dir.path()), 0700);
+
+    QTEST(QString(window->currentScene->metaObject()->className()), "sceneAfter");
+    QTEST(Song::cache.value(0).notes, "libraryNotes");
+    QByteArray file = TuneHeader;
+    for (int note : fileNotes)
+        file += QByteArray::number(note) + '\n';
+    QCOMPARE(readFile(path), file);
+    if (window->currentScene == editor) {
+        QCOMPARE(editor->prompt, SongEditor::NoPrompt);
+        QTEST(editor->message, "messageAfter");
+    }
+    window->setScene(new MainMenu(new BGSpinner));
+    Song::cache.clear();
+}
+
+void TestEditor::closingTheWindowAsksTheSame()
 {
     QTemporaryDir dir;
-    Song song;
-    song.fileName = dir.filePath("x.song");
-    song.name = "Edited";
-    song.notes = { 0, 0, 0 };
-    Song::cache = { song };
+    QVERIFY(libraryOfOneSong(dir.filePath("tune.song"), "0\n1\n0\n"));
+    SongEditor* editor = openEditor(&Song::cache[0]);
 
-    // Menu, "Song Editor", the song, an edit, Escape without saving.
-    window->setScene(new MainMenu(new BGSpinner));
-    for (int key : { int(Qt::Key_Down), int(Qt::Key_Return), int(Qt::Key_Return), int(Qt::Key_Up), int(Qt::Key_1), int(Qt::Key_Escape) })
-        pressKey(window, key);
+    // Nothing to lose: the window closes.
+    QVERIFY(window->close());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // A change: the window stays, and asks; Escape goes back to editing.
+    pressKeys(editor, "1");
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QCOMPARE(editor->prompt, SongEditor::ClosePrompt);
+    pressKeys(editor, "Escape");
+    QCOMPARE(editor->prompt, SongEditor::NoPrompt);
+
+    // Asked again, N: the window closes, and the library holds the song
+    // as its file does.
+    QVERIFY(!window->close());
+    pressKeys(editor, "N");
+    QVERIFY(!window->isVisible());
+    QCOMPARE(Song::cache.value(0).notes, (QList<int>{ 0, 1, 0 }));
     QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
 
-    // Then "Start Game" on the same song plays the edited notes.
-    pressKey(window, Qt::Key_Return);
-    pressKey(window, Qt::Key_Return);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    Song::cache.clear();
+}
+
+void TestEditor::newSongLeftWithYOrN_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("Y saves it") << "Y" << true;
+    QTest::newRow("N drops it") << "N" << false;
+}
+
+// "New song" from the editor's list, a note, Escape and the answer: Y
+// writes its file into the player's songs folder, N leaves neither file
+// nor song.
+void TestEditor::newSongLeftWithYOrN()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, kept);
+    QTemporaryDir player;
+    const QByteArray playerDataBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", player.path().toUtf8());
+    const QString songsFolder = GameFolders::ofThisRun().playerSongsFolder();
+    Song::cache = { songOf({ 0 }, 2) };
+
+    window->setScene(new MainMenu(new BGSpinner));
+    pressKeys(window, "Down, Return, Return");
+    SongEditor* editor = qobject_cast<SongEditor*>(window->currentScene);
+    QVERIFY(editor);
+    QCOMPARE(Song::cache.size(), 2);
+    pressKeys(editor, "Up, 1, Escape, " + answer);
+    qputenv("XDG_DATA_HOME", playerDataBefore);
+
+    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+    QCOMPARE(Song::cache.size(), kept ? 2 : 1);
+    QCOMPARE(Song::cache.at(kept ? 1 : 0).difficulty, 2);
+    const QString file = QDir(songsFolder).filePath("new-song.song");
+    QCOMPARE(QFile::exists(file), kept);
+    if (kept) {
+        QCOMPARE(Song::cache.at(0).fileName, file);
+        QCOMPARE(readFile(file), QByteArray("NAME New song\nBPM 120\nDIFFICULTY EASY\n0\n1\n0\n0\n1\n0\n0\n0\n"
+                                            "0\n0\n0\n0\n0\n0\n0\n0\n"));
+    }
+    Song::cache.clear();
+}
+
+void TestEditor::theGamePlaysWhatTheFileHolds_data()
+{
+    QTest::addColumn<QString>("leaving");
+    QTest::addColumn<QList<int>>("played");
+    QTest::newRow("saved") << "S, Escape" << QList<int>{ 0, 1, 0 };
+    QTest::newRow("left unsaved") << "Escape, N" << QList<int>{ 0, 0, 0 };
+}
+
+// Menu, "Song Editor", the song, an edit, then leaving; then "Start Game"
+// on the same song plays what its file holds.
+void TestEditor::theGamePlaysWhatTheFileHolds()
+{
+    QFETCH(QString, leaving);
+    QFETCH(QList<int>, played);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.song");
+    QVERIFY(libraryOfOneSong(path, "0\n0\n0\n"));
+
+    window->setScene(new MainMenu(new BGSpinner));
+    // "New song" comes first in the editor's list.
+    pressKeys(window, "Down, Return, Down, Return, Up, 1, " + leaving);
+    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+
+    pressKeys(window, "Return, Return");
     Game* game = qobject_cast<Game*>(window->currentScene);
     QVERIFY(game);
+    QCOMPARE(Song::cache.size(), 1);
     QCOMPARE(game->song, &Song::cache[0]);
-    QCOMPARE(game->song->notes, (QList<int>{ 0, 1, 0 }));
-    QVERIFY(!QFile::exists(song.fileName));
+    QTEST(game->song->notes, "played");
+    Song filed;
+    QVERIFY(filed.loadFile(path));
+    QTEST(filed.notes, "played");
     window->setScene(new MainMenu(new BGSpinner));
     Song::cache.clear();
 }

@@ -4,6 +4,7 @@
 
 #include "Game.h"
 #include "MainMenu.h"
+#include "ResultsScreen.h"
 #include "Song.h"
 #include "GameReplay.h"
 #include "ScreenText.h"
@@ -375,7 +376,7 @@ void TestGame::endsAfterTheRunOut()
     QVERIFY(ended >= 109);
     if (lastTickMs == Replay::TickMs)
         QVERIFY(ended < 110);
-    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+    QVERIFY(qobject_cast<ResultsScreen*>(window->currentScene));
 }
 
 void TestGame::hostileTempos_data()

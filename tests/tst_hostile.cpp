@@ -1,14 +1,15 @@
 // Songs that load but push the game to its edges: tempos of nothing, of
 // less than nothing and of the largest number, one slot or a hundred
 // thousand, notes the difficulty has no key for, a name of ten thousand
-// characters. Each is read from a file, then played, edited and listed;
-// none may crash, hang or read outside its notes, and a game that never
-// ends can always be quit.
+// characters. Each is read from a file, then played (to its results where
+// it ends), edited and listed; none may crash, hang or read outside its
+// notes, and a game that never ends can always be quit.
 
 #include "BGSpinner.h"
 #include "FileContent.h"
 #include "GameReplay.h"
 #include "MainMenu.h"
+#include "ResultsScreen.h"
 #include "SongEditor.h"
 #include "SongSelect.h"
 
@@ -219,8 +220,12 @@ void TestHostileSongs::gameEndsOrCanBeQuit()
     if (replay.alive) {
         replay.play("+Esc +Y");
         QVERIFY(replay.alive.isNull());
+        QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+    } else {
+        // The song's results, whatever the song.
+        QVERIFY(qobject_cast<ResultsScreen*>(window->currentScene));
+        drawFrame(window);
     }
-    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
     QVERIFY(notesOutOfRange(song).isEmpty());
 }
 

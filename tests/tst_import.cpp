@@ -1,19 +1,24 @@
-// The MIDI importer: small MIDI files made here become exact songs that the
-// game reads back and that can be played fairly; the track list; and every
-// kind of bad input ends in one line on standard error, leaving any output
+// The MIDI importer on one tune: small MIDI files made here become exact
+// songs that the game reads back and that can be played fairly; the
+// melody a listener would hum and the tune's own name; a long tune cut to
+// a part; each level's speed; the track list; and every kind of bad or
+// hostile input ends in one line on standard error, leaving any output
 // file as it was.
 
 #include "FileContent.h"
 #include "ImportRequest.h"
+#include "ImporterProcess.h"
+#include "MelodyChoice.h"
 #include "MidiFixture.h"
 #include "MidiReader.h"
 #include "Song.h"
 #include "SongArranger.h"
 #include "SongChecks.h"
+#include "TuneImporter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -36,7 +41,8 @@ const Notes WithRests = { { C4, Q }, { 0, Q }, { E4, Q }, { 0, Q }, { G4, H } };
 const Notes Mixed = { { C4, E }, { E4, E }, { G4, Q }, { 0, Q }, { E4, H } };
 const Notes Tune = { { E4, E }, { G4, E }, { A4, Q }, { G4, E }, { E4, E }, { D4, Q }, { C4, H } };
 
-const QString Importer = QStringLiteral(HONKARAMA_BINARY_DIR "/import/honkarama-import");
+// The name of the file the table tests import from.
+const QString FileBaseName = QStringLiteral("tune file");
 
 // A type 1 file: a conductor track with the song's name and tempo, and
 // the melody in a track of its own.
@@ -127,6 +133,110 @@ QByteArray runningStatus()
     return file + track;
 }
 
+// A type 1 file as bands write them: a busy accompaniment that runs above
+// the tune in sixteenth notes, and the tune in a track named as a melody.
+QByteArray bandWithNamedMelody()
+{
+    MidiFixture midi(1);
+    midi.setTempo(midi.addTrack("Conductor"), 120);
+    const int accompaniment = midi.addTrack("Acc 1");
+    for (int note = 0; note < 32; ++note)
+        midi.addNote(accompaniment, note * Q / 4, Q / 4, 76 + note % 4 * 3, 1);
+    midi.addMelody(midi.addTrack("Melody 1"), 0, Tune);
+    return midi.bytes();
+}
+
+// The highest and busiest track is named "Drums" but plays on a melodic
+// channel; the tune is lower.
+QByteArray drumsOnAMelodicChannel()
+{
+    MidiFixture midi(1);
+    midi.setTempo(midi.addTrack(), 120);
+    const int drums = midi.addTrack("Drums");
+    for (int hit = 0; hit < 16; ++hit)
+        midi.addNote(drums, hit * E, E / 2, 84 + hit % 3);
+    midi.addMelody(midi.addTrack("Flute"), 0, Tune, 1);
+    return midi.bytes();
+}
+
+// No names anywhere: block chords above the tune, and a bass below it.
+QByteArray unnamedTracks()
+{
+    MidiFixture midi(1);
+    midi.setTempo(midi.addTrack(), 120);
+    const int chords = midi.addTrack();
+    for (int beat = 0; beat < 4; ++beat) {
+        for (int pitch : { 79, 84, 88 })
+            midi.addNote(chords, beat * Q, Q, pitch + beat % 2, 1);
+    }
+    midi.addMelody(midi.addTrack(), 0, Tune, 2);
+    midi.addMelody(midi.addTrack(), 0, { { 36, H }, { 43, H } }, 3);
+    return midi.bytes();
+}
+
+// The first track carries the name of the piece, or a name that would fit
+// any piece.
+QByteArray titled(const QByteArray& title, int format = 1)
+{
+    MidiFixture midi(format);
+    const int first = midi.addTrack(title);
+    midi.setTempo(first, 120);
+    midi.addMelody(format == 0 ? first : midi.addTrack("Lead Vocal"), 0, Tune);
+    return midi.bytes();
+}
+
+// Ten minutes of phrases at 120 quarter notes a minute: seven quarter notes
+// (3.5 s), then a rest of two (1 s), 134 times; the melody ends at 10:02.
+QByteArray tenMinuteTune()
+{
+    MidiFixture midi(1);
+    midi.setTempo(midi.addTrack("A Long Walk"), 120);
+    const int lead = midi.addTrack("Lead");
+    const Notes phrase = { { C4, Q }, { D4, Q }, { E4, Q }, { F4, Q }, { G4, Q }, { F4, Q }, { E4, Q }, { 0, 2 * Q } };
+    long at = 0;
+    for (int repeat = 0; repeat < 134; ++repeat)
+        at = midi.addMelody(lead, at, phrase);
+    return midi.bytes();
+}
+
+// Runs of sixteenth notes, eighths and a held note, with a rest: the
+// places of its notes tell where a song put them.
+const Notes Sixteenths = { { C4, Q / 4 }, { E4, Q / 4 }, { G4, Q / 4 }, { C5, Q / 4 }, { B4, E }, { A4, E },
+                           { 0, Q },      { G4, Q / 4 }, { F4, Q / 4 }, { E4, Q / 4 }, { D4, Q / 4 }, { C4, H } };
+
+QByteArray fastTune(int quarterBpm)
+{
+    MidiFixture midi(1);
+    midi.setTempo(midi.addTrack(), quarterBpm);
+    const int lead = midi.addTrack("Lead");
+    long at = 0;
+    for (int repeat = 0; repeat < 4; ++repeat)
+        at = midi.addMelody(lead, at, Sixteenths);
+    return midi.bytes();
+}
+
+// The file's header declares more tracks than it holds.
+QByteArray declaringTracks(int tracks)
+{
+    QByteArray file = QByteArray::fromHex("4d546864 00000006 0001");
+    file += char(tracks >> 8);
+    file += char(tracks & 0xff);
+    return file + QByteArray::fromHex("0060");
+}
+
+// A tempo change on every tick of the first track, and one note in each
+// other track.
+QByteArray craftedTempoMap(int tempoChanges, int noteTracks)
+{
+    MidiFixture midi(1);
+    const int conductor = midi.addTrack();
+    for (int change = 0; change < tempoChanges; ++change)
+        midi.setMicrosecondsPerQuarter(conductor, 400000 + change % 1000, change);
+    for (int track = 0; track < noteTracks; ++track)
+        midi.addNote(midi.addTrack(), 0, Q, C4);
+    return midi.bytes();
+}
+
 QString songText(const Song& song)
 {
     QString text;
@@ -148,6 +258,7 @@ QString expectedText(const QString& name, int bpm, const char* difficulty, const
 // The checks every shipped song passes.
 void verifyPlayable(const Song& song, const QString& text)
 {
+    QVERIFY(song.bpm >= 30 && song.bpm <= SongArranger::mostBpm(song.difficulty));
     QTemporaryDir folder;
     const QString path = folder.filePath("imported.song");
     QFile file(path);
@@ -172,21 +283,40 @@ void verifyPlayable(const Song& song, const QString& text)
     QCOMPARE(SongChecks::firstUnfairNote(song), -1);
 }
 
-struct Run
+Song importedSong(const QByteArray& midi, int difficulty, int track = 0, const QString& name = QString())
 {
-    int exitCode;
-    QString output;
-    QString errors;
-};
+    ImportRequest request;
+    request.track = track;
+    request.difficulties = { difficulty };
+    request.name = name;
+    request.fileBaseName = FileBaseName;
+    TuneImporter importer;
+    if (!importer.import(midi, request))
+        qWarning() << importer.error();
+    else if (!importer.results().first().made())
+        qWarning() << importer.results().first().error;
+    else
+        return importer.results().first().song;
+    return Song();
+}
 
-Run runImporter(const QStringList& arguments)
+// Where the melody's notes start, in milliseconds after its first note.
+QList<double> onsetTimesMs(const QByteArray& midi, int quarterBpm)
 {
-    QProcess importer;
-    importer.start(Importer, arguments);
-    if (!importer.waitForFinished(30000) || importer.exitStatus() != QProcess::NormalExit)
-        return Run{ -1, QString(), QStringLiteral("did not finish") };
-    return Run{ importer.exitCode(), QString::fromLocal8Bit(importer.readAllStandardOutput()),
-                QString::fromLocal8Bit(importer.readAllStandardError()) };
+    MidiReader reader;
+    if (!reader.read(midi))
+        return {};
+    const MidiTrack& track = reader.file().tracks.at(MelodyChoice::of(reader.file()).track - 1);
+    QList<double> times;
+    for (const MidiNote& note : track.notes)
+        times << double(note.startTick - track.notes.first().startTick) / MidiFixture::TicksPerQuarter * 60000.0 / quarterBpm;
+    return times;
+}
+
+QTemporaryDir& playerDataHome()
+{
+    static QTemporaryDir folder;
+    return folder;
 }
 
 } // namespace
@@ -197,11 +327,18 @@ class TestImport : public QObject
 private slots:
     void makesTheExactSong_data();
     void makesTheExactSong();
+    void choosesTheMelodyAndTheName_data();
+    void choosesTheMelodyAndTheName();
+    void cutsALongTune_data();
+    void cutsALongTune();
+    void keepsEachLevelToItsSpeed_data();
+    void keepsEachLevelToItsSpeed();
     void listsTheTracks_data();
     void listsTheTracks();
     void writesTheSongToAFileOrStandardOutput();
     void rejectsBadInput_data();
     void rejectsBadInput();
+    void refusesTheCraftedTempoMapAtOnce();
 };
 
 void TestImport::makesTheExactSong_data()
@@ -213,38 +350,40 @@ void TestImport::makesTheExactSong_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("scale, type 1") << melodyFile(Scale) << 0 << int(Song::Hard) << QString()
-                                   << expectedText("Lead", 240, "HARD", "0 1 2 3 2 3 2 3 2 0 0 0");
+                                   << expectedText(FileBaseName, 240, "HARD", "0 1 2 3 2 3 2 3 2 0 0 0");
     QTest::newRow("scale, type 0 with drums on channel 10")
         << typeZeroScale() << 0 << int(Song::Hard) << QString()
         << expectedText("Scale Song", 240, "HARD", "0 1 2 3 2 3 2 3 2 0 0 0");
-    QTest::newRow("repeated notes") << melodyFile(Repeated) << 0 << int(Song::Medium) << QString()
-                                    << expectedText("Lead", 240, "MEDIUM", "0 1 0 1 0 1 0 2 0 2 0 2 2 0 0 0");
+    QTest::newRow("repeated notes, parted by rests") << melodyFile(Repeated, 100) << 0 << int(Song::Medium) << QString()
+                                                     << expectedText(FileBaseName, 200, "MEDIUM", "0 1 0 1 0 1 1 2 0 2 0 2 2 0 0 0");
+    QTest::newRow("repeated notes, MEDIUM: too fast to part them with rests")
+        << melodyFile(Repeated) << 0 << int(Song::Medium) << QString()
+        << expectedText(FileBaseName, 120, "MEDIUM", "0 1 2 1 2 1 2 0 0 0");
     QTest::newRow("held note, named") << melodyFile(WithHeldNote) << 0 << int(Song::Hard) << QStringLiteral("My Tune")
                                       << expectedText("My Tune", 120, "HARD", "0 1 2 2 2 2 3 3 2 0 0 0");
     QTest::newRow("chords") << chords() << 0 << int(Song::Insane) << QString()
-                            << expectedText("Piano", 120, "INSANE", "0 1 2 3 4 0 0 0");
+                            << expectedText(FileBaseName, 120, "INSANE", "0 1 2 3 4 0 0 0");
     QTest::newRow("drum track beside the melody") << fileWithDrums() << 0 << int(Song::Medium) << QString()
-                                                  << expectedText("Melody", 120, "MEDIUM", "0 1 2 1 2 0 0 0");
+                                                  << expectedText(FileBaseName, 120, "MEDIUM", "0 1 2 1 2 0 0 0");
     QTest::newRow("overlapping notes") << overlapping() << 0 << int(Song::Medium) << QString()
-                                       << expectedText("Legato", 120, "MEDIUM", "0 1 2 1 0 1 2 0 0 0");
-    QTest::newRow("running status, named after the file")
-        << runningStatus() << 0 << int(Song::Medium) << QString()
-        << expectedText("running", 120, "MEDIUM", "0 1 2 1 2 0 0 0");
+                                       << expectedText(FileBaseName, 120, "MEDIUM", "0 1 2 1 0 1 2 0 0 0");
+    QTest::newRow("running status, no names") << runningStatus() << 0 << int(Song::Medium) << QString()
+                                              << expectedText(FileBaseName, 120, "MEDIUM", "0 1 2 1 2 0 0 0");
     QTest::newRow("velocity 0 as note-off") << melodyFile(WithRests, 120, MidiFixture::VelocityZero) << 0
                                             << int(Song::Medium) << QString()
-                                            << expectedText("Lead", 120, "MEDIUM", "0 1 0 2 0 2 2 0 0 0");
+                                            << expectedText(FileBaseName, 120, "MEDIUM", "0 1 0 2 0 2 2 0 0 0");
     QTest::newRow("tempo 90") << melodyFile(Mixed, 90) << 0 << int(Song::Medium) << QString()
-                              << expectedText("Lead", 180, "MEDIUM", "0 1 2 1 1 0 0 1 1 1 1 0 0 0");
-    QTest::newRow("tempo 150") << melodyFile(Mixed, 150) << 0 << int(Song::Medium) << QString()
-                               << expectedText("Lead", 300, "MEDIUM", "0 1 0 2 2 2 0 1 1 1 1 0 0 0");
+                              << expectedText(FileBaseName, 180, "MEDIUM", "0 1 2 1 1 0 0 1 1 1 1 0 0 0");
+    QTest::newRow("tempo 150, MEDIUM on quarter notes") << melodyFile(Mixed, 150) << 0 << int(Song::Medium) << QString()
+                                                        << expectedText(FileBaseName, 150, "MEDIUM", "0 1 2 0 1 1 0 0 0");
     QTest::newRow("EASY") << melodyFile(Tune) << 2 << int(Song::Easy) << QString()
-                          << expectedText("Lead", 240, "EASY", "0 1 0 1 0 1 0 1 0 1 1 1 1 0 0 0");
+                          << expectedText(FileBaseName, 120, "EASY", "0 1 0 1 0 1 1 0 0 0");
     QTest::newRow("MEDIUM") << melodyFile(Tune) << 2 << int(Song::Medium) << QString()
-                            << expectedText("Lead", 240, "MEDIUM", "0 1 0 2 0 1 0 1 0 1 1 1 1 0 0 0");
+                            << expectedText(FileBaseName, 120, "MEDIUM", "0 1 2 1 2 1 1 0 0 0");
     QTest::newRow("HARD") << melodyFile(Tune) << 2 << int(Song::Hard) << QString()
-                          << expectedText("Lead", 240, "HARD", "0 2 3 2 0 1 2 1 0 1 1 1 1 0 0 0");
+                          << expectedText(FileBaseName, 240, "HARD", "0 2 3 2 0 1 2 1 0 1 1 1 1 0 0 0");
     QTest::newRow("INSANE") << melodyFile(Tune) << 2 << int(Song::Insane) << QString()
-                            << expectedText("Lead", 240, "INSANE", "0 2 3 4 0 3 2 1 0 1 1 1 1 0 0 0");
+                            << expectedText(FileBaseName, 240, "INSANE", "0 2 3 4 0 3 2 1 0 1 1 1 1 0 0 0");
 }
 
 void TestImport::makesTheExactSong()
@@ -255,19 +394,135 @@ void TestImport::makesTheExactSong()
     QFETCH(QString, name);
     QFETCH(QString, expected);
 
+    const Song song = importedSong(midi, difficulty, track, name);
+    QVERIFY(!song.notes.isEmpty());
+    const QString text = songText(song);
+    QCOMPARE(text, expected);
+    verifyPlayable(song, text);
+}
+
+void TestImport::choosesTheMelodyAndTheName_data()
+{
+    QTest::addColumn<QByteArray>("midi");
+    QTest::addColumn<int>("track");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("busy accompaniment above a named melody")
+        << bandWithNamedMelody() << 3 << int(MelodyChoice::NamedAsMelody) << FileBaseName;
+    QTest::newRow("drums on a melodic channel") << drumsOnAMelodicChannel() << 3 << int(MelodyChoice::HighestSingleLine)
+                                                << FileBaseName;
+    QTest::newRow("no names: chords above, bass below") << unnamedTracks() << 3 << int(MelodyChoice::HighestSingleLine)
+                                                        << FileBaseName;
+    QTest::newRow("sequence name") << titled("Morning on the Pier") << 2 << int(MelodyChoice::NamedAsMelody)
+                                   << "Morning on the Pier";
+    QTest::newRow("sequence name, type 0") << titled("Morning on the Pier", 0) << 1 << int(MelodyChoice::HighestSingleLine)
+                                           << "Morning on the Pier";
+    QTest::newRow("generic sequence name") << titled("Track 1") << 2 << int(MelodyChoice::NamedAsMelody) << FileBaseName;
+    QTest::newRow("a part's name as sequence name") << titled("Melody") << 2 << int(MelodyChoice::NamedAsMelody)
+                                                    << FileBaseName;
+}
+
+void TestImport::choosesTheMelodyAndTheName()
+{
+    QFETCH(QByteArray, midi);
+    QFETCH(int, track);
+    QFETCH(int, reason);
+    QFETCH(QString, name);
+
     MidiReader reader;
     QVERIFY2(reader.read(midi), qPrintable(reader.error()));
+    const MelodyChoice choice = MelodyChoice::of(reader.file());
+    QCOMPARE(choice.track, track);
+    QCOMPARE(int(choice.reason), reason);
     ImportRequest request;
-    request.track = track;
-    request.difficulty = difficulty;
-    request.name = name;
-    request.fileBaseName = QStringLiteral("running");
-    SongArranger arranger;
-    QVERIFY2(arranger.arrange(reader.file(), request), qPrintable(arranger.error()));
+    request.fileBaseName = FileBaseName;
+    QCOMPARE(TuneImporter::songName(reader.file(), request), name);
+}
 
-    const QString text = songText(arranger.song());
-    QCOMPARE(text, expected);
-    verifyPlayable(arranger.song(), text);
+void TestImport::cutsALongTune_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("notes");
+    QTest::addColumn<QString>("line"); // "tune.mid" stands for the file's path
+
+    // Rests begin 3.5 s into every phrase of 4.5 s. The first five minutes
+    // end in phrase 67, whose rest would begin only at 5:00.5: the song
+    // ends at the rest before, after 66 phrases, not at 5:00 in the middle
+    // of a phrase.
+    QTest::newRow("first five minutes") << QStringList() << 66 * 7
+                                        << "tune.mid: the melody lasts until 10:02; the song takes 0:00 to 4:56 of it, "
+                                           "ending on a rest (--from and --length choose another part)";
+    // From the fourth note of phrase 14 (at 1:00) to the rest of phrase 20.
+    QTest::newRow("a part in the middle") << QStringList{ "--from", "60", "--length", "30" } << 4 + 6 * 7
+                                          << "tune.mid: the melody lasts until 10:02; the song takes 1:00 to 1:29 of it, "
+                                             "ending on a rest (--from and --length choose another part)";
+    QTest::newRow("the end, shorter than a part") << QStringList{ "--from", "590" } << 6 + 2 * 7 << QString();
+}
+
+void TestImport::cutsALongTune()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, notes);
+    QFETCH(QString, line);
+
+    QTemporaryDir folder;
+    const QString midi = folder.filePath("tune.mid");
+    const QString songPath = folder.filePath("tune.song");
+    QVERIFY(writeFile(midi, tenMinuteTune()));
+    const ImporterRun run = runImporter(QStringList{ midi, "--output", songPath } + options, playerDataHome().path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.errors, line.isEmpty() ? QString() : "honkarama-import: " + QString(line).replace("tune.mid", midi) + '\n');
+
+    Song song;
+    QVERIFY(song.loadFile(songPath));
+    QCOMPARE(song.name, QStringLiteral("A Long Walk"));
+    QCOMPARE(SongChecks::playedNotes(song.notes).size(), notes);
+    verifyPlayable(song, QString::fromUtf8(readFile(songPath)));
+}
+
+void TestImport::keepsEachLevelToItsSpeed_data()
+{
+    QTest::addColumn<int>("quarterBpm");
+    QTest::addColumn<int>("difficulty");
+    QTest::addColumn<int>("bpm");
+
+    // A slot of a quarter note for the easier levels, a sixteenth only for
+    // INSANE.
+    QTest::newRow("150, EASY") << 150 << int(Song::Easy) << 150;
+    QTest::newRow("150, MEDIUM") << 150 << int(Song::Medium) << 150;
+    QTest::newRow("150, HARD") << 150 << int(Song::Hard) << 300;
+    QTest::newRow("150, INSANE") << 150 << int(Song::Insane) << 600;
+    // Too fast for a quarter note a slot on EASY: a half note.
+    QTest::newRow("200, EASY") << 200 << int(Song::Easy) << 100;
+    QTest::newRow("200, MEDIUM") << 200 << int(Song::Medium) << 200;
+    QTest::newRow("200, HARD") << 200 << int(Song::Hard) << 200;
+    QTest::newRow("200, INSANE") << 200 << int(Song::Insane) << 400;
+}
+
+void TestImport::keepsEachLevelToItsSpeed()
+{
+    QFETCH(int, quarterBpm);
+    QFETCH(int, difficulty);
+    QFETCH(int, bpm);
+
+    const QByteArray midi = fastTune(quarterBpm);
+    const Song song = importedSong(midi, difficulty);
+    QCOMPARE(song.bpm, bpm);
+    verifyPlayable(song, songText(song));
+
+    // Every note of the song lies within half a slot of a note of the tune,
+    // counted from the first of each.
+    const double slotMs = 60000.0 / song.bpm;
+    const QList<double> onsets = onsetTimesMs(midi, quarterBpm);
+    for (int slot : SongChecks::noteStarts(song.notes)) {
+        const double at = (slot - 1) * slotMs;
+        const auto nearest = std::min_element(onsets.begin(), onsets.end(), [at](double a, double b) {
+            return std::fabs(a - at) < std::fabs(b - at);
+        });
+        QVERIFY2(std::fabs(*nearest - at) <= slotMs / 2 + 0.5,
+                 qPrintable(QStringLiteral("slot %1 at %2 ms, nearest note at %3 ms").arg(slot).arg(at).arg(*nearest)));
+    }
 }
 
 void TestImport::listsTheTracks_data()
@@ -275,15 +530,26 @@ void TestImport::listsTheTracks_data()
     QTest::addColumn<QByteArray>("midi");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("type 1 with drums") << fileWithDrums()
-                                       << QStringList{ "Track 1 \"Conductor\": no notes",
-                                                       "Track 2 \"Melody\": 4 notes, C4 to C5; imported by default",
-                                                       "Track 3 \"Drums\": no notes; 8 percussion notes (never a melody)" };
+    QTest::newRow("type 1 with drums")
+        << fileWithDrums()
+        << QStringList{ "Track 1 \"Conductor\": no notes",
+                        "Track 2 \"Melody\": 4 notes, C4 to C5; imported by default: named as a melody",
+                        "Track 3 \"Drums\": no notes; 8 percussion notes (never a melody)" };
     QTest::newRow("type 0") << typeZeroScale()
                             << QStringList{ "Track 1 \"Scale Song\": 8 notes, C4 to C5; 8 percussion notes (never a melody); "
-                                            "imported by default" };
+                                            "imported by default: the highest track that plays mostly one note at a time" };
     QTest::newRow("no name") << runningStatus()
-                                        << QStringList{ "Track 1 (no name): 4 notes, C4 to F4; imported by default" };
+                             << QStringList{ "Track 1 (no name): 4 notes, C4 to F4; imported by default: the highest "
+                                             "track that plays mostly one note at a time" };
+    QTest::newRow("drums on a melodic channel")
+        << drumsOnAMelodicChannel()
+        << QStringList{ "Track 1 (no name): no notes",
+                        "Track 2 \"Drums\": 16 notes, C6 to D6; named as drums, bass or percussion (never imported by default)",
+                        "Track 3 \"Flute\": 7 notes, C4 to A4; imported by default: the highest track that plays mostly "
+                        "one note at a time" };
+    QTest::newRow("chords only") << chords()
+                                 << QStringList{ "Track 1 (no name): no notes",
+                                                 "Track 2 \"Piano\": 13 notes, C4 to C5; imported by default: the highest track" };
 }
 
 void TestImport::listsTheTracks()
@@ -294,7 +560,7 @@ void TestImport::listsTheTracks()
     const QString path = folder.filePath("tune.mid");
     QVERIFY(writeFile(path, midi));
 
-    const Run run = runImporter({ "--list", path });
+    const ImporterRun run = runImporter({ "--list", path }, playerDataHome().path());
     QCOMPARE(run.errors, QString());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.output, expected.join('\n') + '\n');
@@ -307,7 +573,7 @@ void TestImport::writesTheSongToAFileOrStandardOutput()
     QVERIFY(writeFile(midi, runningStatus()));
     const QString expected = expectedText("my tune", 120, "EASY", "0 1 0 1 0 0 0");
 
-    const Run printed = runImporter({ midi, "--difficulty", "EASY" });
+    const ImporterRun printed = runImporter({ midi, "--difficulty", "EASY" }, playerDataHome().path());
     QCOMPARE(printed.errors, QString());
     QCOMPARE(printed.exitCode, 0);
     QCOMPARE(printed.output, expected);
@@ -315,46 +581,89 @@ void TestImport::writesTheSongToAFileOrStandardOutput()
     // An existing song is replaced whole; nothing else is left in the folder.
     const QString song = folder.filePath("tune.song");
     QVERIFY(writeFile(song, "NAME Old\nBPM 100\nDIFFICULTY HARD\n0\n1\n2\n3\n0\n0\n0\n"));
-    const Run written = runImporter({ "--output", song, "--difficulty", "EASY", midi });
+    const ImporterRun written = runImporter({ "--output", song, "--difficulty", "EASY", midi }, playerDataHome().path());
     QCOMPARE(written.errors, QString());
     QCOMPARE(written.exitCode, 0);
     QCOMPARE(written.output, QString());
     QCOMPARE(QString::fromLocal8Bit(readFile(song)), expected);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), (QStringList{ "my tune.mid", "tune.song" }));
+    // The single song never goes to the player's songs folder.
+    QVERIFY(!QFileInfo::exists(playerDataHome().filePath("honkarama")));
 }
 
 void TestImport::rejectsBadInput_data()
 {
     QTest::addColumn<QByteArray>("midi"); // written to tune.mid unless null
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message"); // "tune.mid" stands for the file's path
 
     const QByteArray complete = melodyFile(Scale);
-    QTest::newRow("missing file") << QByteArray() << QStringList() << "tune.mid: cannot open it (No such file or directory)";
-    QTest::newRow("empty file") << QByteArray("") << QStringList() << "tune.mid: empty file";
-    QTest::newRow("truncated file") << complete.left(complete.size() - 10) << QStringList()
+    QTest::newRow("missing file") << QByteArray() << QStringList() << 1
+                                  << "tune.mid: cannot open it (No such file or directory)";
+    QTest::newRow("empty file") << QByteArray("") << QStringList() << 1 << "tune.mid: empty file";
+    QTest::newRow("truncated file") << complete.left(complete.size() - 10) << QStringList() << 1
                                     << "tune.mid: incomplete MIDI file: it ends inside a track";
-    QTest::newRow("truncated header") << complete.left(12) << QStringList()
+    QTest::newRow("truncated header") << complete.left(12) << QStringList() << 1
                                       << "tune.mid: incomplete MIDI file: it ends inside a track";
-    QTest::newRow("not a MIDI file") << QByteArray("NAME Demo\nBPM 120\n") << QStringList() << "tune.mid: not a MIDI file";
-    QTest::newRow("track without notes") << complete << QStringList{ "--track", "1" } << "tune.mid: track 1 has no notes";
-    QTest::newRow("drums only") << fileWithDrums() << QStringList{ "--track", "3" }
+    QTest::newRow("not a MIDI file") << QByteArray("NAME Demo\nBPM 120\n") << QStringList() << 1
+                                     << "tune.mid: not a MIDI file";
+    QTest::newRow("track without notes") << complete << QStringList{ "--track", "1" } << 1
+                                         << "tune.mid: track 1 has no notes";
+    QTest::newRow("drums only") << fileWithDrums() << QStringList{ "--track", "3" } << 1
                                 << "tune.mid: track 3 has no notes outside the percussion channel";
-    QTest::newRow("no such track") << complete << QStringList{ "--track", "3" } << "tune.mid: there is no track 3 (the file has 2 tracks)";
-    QTest::newRow("too few pitches") << melodyFile(WithRests) << QStringList{ "--difficulty", "INSANE" }
-                                     << "tune.mid: the melody has 3 different pitches, too few for the 4 lanes of INSANE; try an easier difficulty";
-    QTest::newRow("melody too long") << melodyFile({ { C4, Q }, { 0, 7000 * Q }, { E4, Q } }) << QStringList()
-                                     << "tune.mid: the melody lasts 7006 slots, longer than the 6000 a song can hold";
-    QTest::newRow("unknown option") << complete << QStringList{ "--speed", "2" }
+    QTest::newRow("no such track") << complete << QStringList{ "--track", "3" } << 1
+                                   << "tune.mid: there is no track 3 (the file has 2 tracks)";
+    QTest::newRow("too few pitches") << melodyFile(WithRests) << QStringList{ "--difficulty", "INSANE" } << 1
+                                     << "tune.mid: the melody has 3 different pitches, too few for the 4 lanes of INSANE; "
+                                        "try an easier difficulty";
+    QTest::newRow("part too long for a song") << melodyFile({ { C4, Q }, { 0, 7000 * Q }, { E4, Q } })
+                                              << QStringList{ "--length", "4000" } << 1
+                                              << "tune.mid: the melody lasts 7006 slots, longer than the 6000 a song "
+                                                 "can hold; --length takes a shorter part";
+    QTest::newRow("nothing after --from") << complete << QStringList{ "--from", "100" } << 1
+                                          << "tune.mid: no note of the melody starts at 1:40 or later; it ends at 0:02";
+
+    MidiFixture rhythmSection(1);
+    rhythmSection.addMelody(rhythmSection.addTrack("Slap Bass"), 0, Scale);
+    rhythmSection.addMelody(rhythmSection.addTrack("Drums 2"), 0, Scale);
+    QTest::newRow("only drums and bass") << rhythmSection.bytes() << QStringList() << 1
+                                         << "tune.mid: every track with notes is named as drums, bass or percussion; "
+                                            "--track takes one of them all the same";
+
+    // Hostile files: far beyond any tune, refused before they are read.
+    QByteArray huge = complete;
+    huge.append(9 * 1024 * 1024, '\0');
+    QTest::newRow("9 MB") << huge << QStringList() << 1 << "tune.mid: larger than the 1024 KB a tune may take";
+    QTest::newRow("2001 tracks") << declaringTracks(2001) << QStringList() << 1
+                                 << "tune.mid: 2001 tracks, more than the 256 a tune may have";
+    QTest::newRow("5001 tempo changes") << craftedTempoMap(5001, 1) << QStringList() << 1
+                                        << "tune.mid: more than the 5000 tempo changes a tune may have";
+    MidiFixture tooFast(1);
+    tooFast.setMicrosecondsPerQuarter(tooFast.addTrack(), 1);
+    tooFast.addMelody(tooFast.addTrack(), 0, Scale);
+    QTest::newRow("a quarter note in a microsecond") << tooFast.bytes() << QStringList() << 1
+                                                     << "tune.mid: the tune's tempo of 60000000 quarter notes a minute "
+                                                        "makes no song from 30 to 220 beats a minute, as MEDIUM songs go";
+
+    // A wrong command line.
+    QTest::newRow("unknown option") << complete << QStringList{ "--speed", "2" } << 2
                                     << "Unknown option 'speed'. Try honkarama-import --help.";
-    QTest::newRow("unknown difficulty") << complete << QStringList{ "--difficulty", "HARDER" }
-                                        << "--difficulty takes EASY, MEDIUM, HARD or INSANE, not 'HARDER'";
+    QTest::newRow("unknown difficulty") << complete << QStringList{ "--difficulty", "HARDER" } << 2
+                                        << "--difficulty takes EASY, MEDIUM, HARD, INSANE or all, not 'HARDER'";
+    QTest::newRow("--from without seconds") << complete << QStringList{ "--from", "soon" } << 2
+                                            << "--from takes a number of seconds, not 'soon'";
+    QTest::newRow("--length of nothing") << complete << QStringList{ "--length", "0" } << 2
+                                         << "--length takes a number of seconds above 0, not '0'";
+    QTest::newRow("one output file for four songs") << complete << QStringList{ "--difficulty", "all" } << 2
+                                                    << "--output names the file of one song; --output-dir takes several";
 }
 
 void TestImport::rejectsBadInput()
 {
     QFETCH(QByteArray, midi);
     QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
     QFETCH(QString, message);
 
     QTemporaryDir folder;
@@ -369,9 +678,9 @@ void TestImport::rejectsBadInput()
     const QByteArray oldText = "NAME Old\nBPM 100\nDIFFICULTY EASY\n0\n1\n0\n0\n0\n";
     QVERIFY(writeFile(oldSong, oldText));
     for (const QString& output : { newSong, oldSong }) {
-        const Run run = runImporter(QStringList{ path, "--output", output } + options);
+        const ImporterRun run = runImporter(QStringList{ path, "--output", output } + options, playerDataHome().path());
         QCOMPARE(run.errors, expectedError);
-        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(run.output, QString());
     }
     QVERIFY(!QFile::exists(newSong));
@@ -380,6 +689,29 @@ void TestImport::rejectsBadInput()
     if (!midi.isNull())
         expectedFiles.append("tune.mid");
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), expectedFiles);
+}
+
+// 184 KB whose reading once took minutes. It is refused from its header
+// and its first track, in far less than the second the importer may take
+// for any file: the bound is there to catch a reading that grows with the
+// file again, not to time the machine.
+void TestImport::refusesTheCraftedTempoMapAtOnce()
+{
+    const QByteArray crafted = craftedTempoMap(20000, 2000);
+    QVERIFY(crafted.size() > 150000 && crafted.size() < 200000);
+
+    QElapsedTimer timer;
+    timer.start();
+    ImportRequest request;
+    request.difficulties = { Song::Easy, Song::Medium, Song::Hard, Song::Insane };
+    TuneImporter importer;
+    QVERIFY(!importer.import(crafted, request));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(importer.error(), QStringLiteral("2001 tracks, more than the 256 a tune may have"));
+
+    // With its tracks within bounds, its tempo changes are too many.
+    QVERIFY(!importer.import(craftedTempoMap(20000, 200), request));
+    QCOMPARE(importer.error(), QStringLiteral("more than the 5000 tempo changes a tune may have"));
 }
 
 QTEST_GUILESS_MAIN(TestImport)

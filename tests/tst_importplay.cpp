@@ -1,12 +1,13 @@
 // A tune imported into a song folder is a song like any other: the real
-// game lists it, plays it through (one note struck, the others missed) and
-// returns to the menu.
+// game lists it, plays it through (one note struck, the others missed) to
+// its results, and returns to the menu.
 
 #include "GameProcess.h"
 #include "MidiFixture.h"
 #include "Song.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -105,19 +106,24 @@ void TestImportPlay::importedTuneIsListedAndPlayed()
     played.start();
     GameProcess::run(script);
 
-    // Once the song has run out, the main menu is back: Up wraps to "Exit".
+    // Once the song has run out, its results show: Escape goes to the main
+    // menu, where Up wraps to "Exit".
     const double gameMs = (LeadInBeats + song.notes.size() + RunOutBeats) * beatMs(song);
     QTest::qWait(qMax(0, int(gameMs - played.elapsed()) + GameEndMarginMs));
-    game.keys(window, { "Up", "Return" });
+    game.keys(window, { "Escape", "Up", "Return" });
     QVERIFY(game.waitForFinished());
     QVERIFY(!game.crashed());
     QCOMPARE(game.exitCode(), 0);
 
-    // Every note slot but the struck one fails its beat.
-    QStringList expectedConsole{ "Loading song cache", "Song  \"" + SongName + "\"  loaded" };
+    // Every note slot but the struck one fails its beat, and the song's
+    // end is entered in the records.
+    QStringList expectedConsole = folderLines(dir.path()) << "Loading song cache" << "Song  \"" + SongName + "\"  loaded";
     for (int failed = 0; failed < noteSlots(song) - 1; ++failed)
         expectedConsole << "failed beat";
-    const QStringList console = game.console();
+    QStringList console = game.console();
+    const QStringList ends = console.filter(QRegularExpression("^Score .*; best so far: "));
+    QCOMPARE(ends.size(), 1);
+    console.removeOne(ends.at(0));
     QVERIFY2(console == expectedConsole, qPrintable(console.join('\n')));
 }
 

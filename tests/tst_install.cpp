@@ -1,22 +1,20 @@
 // The game as a player installs it: cmake --install into a folder of the
 // test's own, the install moved somewhere else, and the installed program
-// started from yet another folder, with songs of the player's own.
+// started from yet another folder, with songs of the player's own; and an
+// install into the player's own data folder, installed again over the
+// player's edits.
 
 #include "FileContent.h"
 #include "GameProcess.h"
 #include "Records.h"
-#include "ScreenText.h"
 #include "Screens.h"
 #include "Song.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,33 +22,12 @@ namespace {
 
 const QString SourceDir = QStringLiteral(HONKARAMA_SOURCE_DIR);
 const QString InstalledProgram = QStringLiteral("/bin/honkarama");
-const QString InstalledSongs = QStringLiteral("/share/honkarama/songs/");
+const QString InstalledSongs = QStringLiteral("/share/honkarama/shipped-songs/");
 const int InstallTimeoutMs = 120000;
-const int ScreenTimeoutMs = 30000;
 const int ConsoleTimeoutMs = 10000;
 
 const QByteArray OwnSong = "NAME My Own Tune\nBPM 100\nDIFFICULTY HARD\n0\n1\n2\n3\n";
 const QString OwnSongFile = QStringLiteral("my-own-tune.song");
-
-// "Press any key" under the logo, in the menus' red.
-const QRect TitlePromptArea(250, 410, 524, 45);
-const int EnoughTextPixels = 60;
-
-bool isTextRed(QRgb pixel)
-{
-    return qAbs(qRed(pixel) - 167) < 25 && qGreen(pixel) < 45 && qBlue(pixel) < 45;
-}
-
-bool showsTitleScreen(const QString& window)
-{
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
-    int red = 0;
-    const QRect area = TitlePromptArea & shot.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            red += isTextRed(shot.pixel(x, y));
-    return red > EnoughTextPixels;
-}
 
 // Every file below `root`, relative to it, sorted.
 QStringList filesBelow(const QString& root)
@@ -84,7 +61,7 @@ QStringList expectedInstall()
             files << "share/honkarama/data/" + name;
     }
     for (const QString& name : shippedSongFiles())
-        files << "share/honkarama/songs/" + name;
+        files << "share/honkarama/shipped-songs/" + name;
     files.sort();
     return files;
 }
@@ -94,7 +71,6 @@ QString loadedLine(const QString& name)
     return QString("Song  \"%1\"  loaded").arg(name);
 }
 
-} // namespace
 
 class TestInstall : public QObject
 {
@@ -105,27 +81,60 @@ private slots:
     void answersOnTheConsole_data();
     void answersOnTheConsole();
     void movedInstallPlaysFromAnotherFolder();
+    void installIntoThePlayersDataFolderKeepsTheirEdits();
     void keepsThePlayersRecordsOnThePlayersKeys();
 
 private:
+    // From the title screen, "Song Editor" on the first song of the list,
+    // note 1 set or cleared on beat 0 and the song saved; back to the menu
+    // and "Exit".
+    void editFirstSongAndExit(GameProcess& game, const QString& window);
     // From the main menu, "Start Game" on the last song of the list, the
-    // key `key` struck all through the song, until the menu is back.
+    // key `key` struck all through the song, until its results show; then
+    // back to the menu.
     void playLastSong(GameProcess& game, const QString& window, const QString& key);
 
     QTemporaryDir root;
     QString prefix;
 };
 
+// Installs this build into `prefix` as a player does.
+bool installInto(const QString& prefix)
+{
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(HONKARAMA_CMAKE, { "--install", HONKARAMA_BINARY_DIR, "--prefix", prefix });
+    const bool installed = install.waitForFinished(InstallTimeoutMs) && install.exitStatus() == QProcess::NormalExit
+        && install.exitCode() == 0;
+    if (!installed)
+        qWarning("cmake --install failed: %s", install.readAll().constData());
+    return installed;
+}
+
+// The one song file of `folder`.
+QString onlySongIn(const QString& folder)
+{
+    const QStringList songs = QDir(folder).entryList({ "*.song" }, QDir::Files);
+    return songs.size() == 1 ? songs.at(0) : QString();
+}
+
+// Whether the song of `edited` is the one of `original` with beat 0 alone
+// changed, as the editor's note 1 on beat 0 changes it.
+bool differsOnBeatZeroAlone(const QString& original, const QString& edited)
+{
+    Song before, after;
+    return before.loadFile(original) && after.loadFile(edited) && after.name == before.name
+        && after.notes.mid(1) == before.notes.mid(1) && after.notes.value(0) == (before.notes.value(0) == 1 ? 0 : 1);
+}
+
+} // namespace
+
 // Installs once, then moves the whole install: the game must find its
 // files from wherever its executable is.
 void TestInstall::initTestCase()
 {
     QVERIFY(root.isValid());
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(HONKARAMA_CMAKE, { "--install", HONKARAMA_BINARY_DIR, "--prefix", root.filePath("installed") });
-    QVERIFY(install.waitForFinished(InstallTimeoutMs));
-    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0, install.readAll().constData());
+    QVERIFY(installInto(root.filePath("installed")));
     prefix = root.filePath("moved");
     QVERIFY(QDir().rename(root.filePath("installed"), prefix));
 }
@@ -171,40 +180,47 @@ void TestInstall::answersOnTheConsole()
     }
 }
 
-// Title screen, the shipped songs and the player's own in the library; the
+void TestInstall::editFirstSongAndExit(GameProcess& game, const QString& window)
+{
+    QVERIFY(Screens::waitForScreen(game, window, "title screen", Screens::showsTitleScreen));
+    game.keys(window, { "space" });
+    QVERIFY(Screens::waitForScreen(game, window, "main menu", Screens::showsMainMenu));
+    game.keys(window, { "Down", "Return" });
+    QVERIFY(Screens::waitForScreen(game, window, "song selection", Screens::showsSongSelection));
+    // The first song comes after "New song".
+    game.keys(window, { "Down", "Return" });
+    QVERIFY(Screens::waitForScreen(game, window, "editor", Screens::showsEditor));
+    game.keys(window, { "1", "s" });
+    QVERIFY(Screens::waitForScreen(game, window, "editor's saved message", Screens::showsSavedMessage));
+    game.keys(window, { "Escape" });
+    QVERIFY(Screens::waitForScreen(game, window, "main menu after the editor", Screens::showsMainMenu));
+    game.keys(window, { "Up", "Return" });
+    QVERIFY(game.waitForFinished());
+    QVERIFY(!game.crashed());
+    QCOMPARE(game.exitCode(), 0);
+}
+
+// Started beside an empty data/, the installed game keeps to its install:
+// title screen, the shipped songs and the player's own in the library; the
 // first song of the list (a shipped one) edited and saved, then the game
 // left from the menu. The player's copy holds the change, the installed
 // file does not.
 void TestInstall::movedInstallPlaysFromAnotherFolder()
 {
     QTemporaryDir workingFolder, home;
+    QVERIFY(QDir(workingFolder.path()).mkpath("data"));
     QVERIFY(QDir(home.path()).mkpath("honkarama/songs"));
     const QString ownSongs = home.filePath("honkarama/songs/");
-    QFile own(ownSongs + OwnSongFile);
-    QVERIFY(own.open(QIODevice::WriteOnly) && own.write(OwnSong) == OwnSong.size());
-    own.close();
+    QVERIFY(writeFile(ownSongs + OwnSongFile, OwnSong));
 
     GameProcess game(workingFolder.path());
     game.setEnvironment("XDG_DATA_HOME", home.path());
     QVERIFY(game.start(prefix + InstalledProgram));
     const QString window = game.waitForWindow();
     QVERIFY(!window.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(showsTitleScreen(window), ScreenTimeoutMs);
-
-    // Any key, then "Song Editor", the first song, note 1 on beat 0, save;
-    // back to the menu and "Exit".
-    game.keys(window, { "space" });
-    QTest::qWait(500);
-    game.keys(window, { "Down", "Return" });
-    QTest::qWait(500);
-    game.keys(window, { "Return" });
-    QTest::qWait(500);
-    game.keys(window, { "1", "s", "Escape" });
-    QTest::qWait(500);
-    game.keys(window, { "Up", "Return" });
-    QVERIFY(game.waitForFinished());
-    QVERIFY(!game.crashed());
-    QCOMPARE(game.exitCode(), 0);
+    editFirstSongAndExit(game, window);
+    if (QTest::currentTestFailed())
+        return;
 
     QStringList expectedConsole{ loadedLine("My Own Tune") };
     for (const QString& name : shippedSongFiles()) {
@@ -213,8 +229,12 @@ void TestInstall::movedInstallPlaysFromAnotherFolder()
         expectedConsole << loadedLine(shipped.name);
     }
     QStringList console = game.console();
-    QCOMPARE(console.value(0), QString("Loading song cache"));
-    console.removeFirst();
+    const QString playerData = home.filePath("honkarama");
+    QCOMPARE(console.mid(0, 4), (QStringList{ "Songs: " + prefix + InstalledSongs + ", and your own in " + ownSongs,
+                                              "Records: " + playerData + "/records.json",
+                                              "Settings: " + workingFolder.filePath("player-config/honkarama/settings.ini"),
+                                              "Loading song cache" }));
+    console = console.mid(4);
     console.sort();
     expectedConsole.sort();
     QCOMPARE(console, expectedConsole);
@@ -228,13 +248,40 @@ void TestInstall::movedInstallPlaysFromAnotherFolder()
     QVERIFY2(shippedSongFiles().contains(edited), qPrintable(edited));
     QCOMPARE(readFile(prefix + InstalledSongs + edited), readFile(SourceDir + "/songs/" + edited));
     QCOMPARE(readFile(ownSongs + OwnSongFile), OwnSong);
+    QVERIFY(differsOnBeatZeroAlone(prefix + InstalledSongs + edited, ownSongs + edited));
+}
 
-    Song before, after;
-    QVERIFY(before.loadFile(prefix + InstalledSongs + edited));
-    QVERIFY(after.loadFile(ownSongs + edited));
-    QCOMPARE(after.name, before.name);
-    QCOMPARE(after.notes.mid(1), before.notes.mid(1));
-    QCOMPARE(after.notes.value(0), before.notes.value(0) == 1 ? 0 : 1);
+// Installed with the prefix inside the player's own data folder (the usual
+// install for one user, into ~/.local), share/honkarama/ holds both what
+// was installed and the player's files. A shipped song saved in the editor
+// leaves the installed file as it came, and the player's copy outlives the
+// next install.
+void TestInstall::installIntoThePlayersDataFolderKeepsTheirEdits()
+{
+    QTemporaryDir workingFolder, home;
+    const QString userPrefix = home.filePath(".local");
+    const QString playerSongs = userPrefix + "/share/honkarama/songs/";
+    QVERIFY(installInto(userPrefix));
+
+    GameProcess game(workingFolder.path());
+    game.setEnvironment("XDG_DATA_HOME", userPrefix + "/share");
+    QVERIFY(game.start(userPrefix + InstalledProgram));
+    const QString window = game.waitForWindow();
+    QVERIFY(!window.isEmpty());
+    editFirstSongAndExit(game, window);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString edited = onlySongIn(playerSongs);
+    QVERIFY2(shippedSongFiles().contains(edited), qPrintable(QDir(playerSongs).entryList().join(' ')));
+    const QString installedSong = userPrefix + InstalledSongs + edited;
+    QCOMPARE(readFile(installedSong), readFile(SourceDir + "/songs/" + edited));
+    QVERIFY(differsOnBeatZeroAlone(installedSong, playerSongs + edited));
+
+    const QByteArray playersCopy = readFile(playerSongs + edited);
+    QVERIFY(installInto(userPrefix));
+    QCOMPARE(readFile(playerSongs + edited), playersCopy);
+    QCOMPARE(readFile(installedSong), readFile(SourceDir + "/songs/" + edited));
 }
 
 void TestInstall::playLastSong(GameProcess& game, const QString& window, const QString& key)
@@ -250,8 +297,10 @@ void TestInstall::playLastSong(GameProcess& game, const QString& window, const Q
         strokes << key;
     QElapsedTimer played;
     played.start();
-    while (!Screens::showsMainMenu(Screens::screenshot(window)) && played.elapsed() < Screens::ScreenTimeoutMs)
+    while (!Screens::showsResults(Screens::screenshot(window)) && played.elapsed() < Screens::ScreenTimeoutMs)
         game.keys(window, strokes);
+    QVERIFY(Screens::waitForScreen(game, window, "results of the song", Screens::showsResults));
+    game.keys(window, { "Escape" });
     QVERIFY(Screens::waitForScreen(game, window, "main menu after the song", Screens::showsMainMenu));
 }
 
@@ -302,7 +351,7 @@ void TestInstall::keepsThePlayersRecordsOnThePlayersKeys()
 
     const QStringList console = game.console();
     const QStringList ends = console.filter(QRegularExpression("^Score "));
-    QCOMPARE(console.filter(QRegularExpression("^(Setting|Records)")), QStringList());
+    QCOMPARE(console.filter(QRegularExpression("^(Setting |Settings file|Records file)")), QStringList());
     QCOMPARE(ends.size(), 2);
     QCOMPARE(ends.at(0), QString("Score 0, longest streak 0; best so far: score 0, longest streak 0"));
     const QRegularExpressionMatch second =
@@ -326,12 +375,9 @@ void TestInstall::keepsThePlayersRecordsOnThePlayersKeys()
     QCOMPARE(afterFirst, record.arg(Records::keyOf(played)).arg(0).arg(0).toUtf8());
     QCOMPARE(readFile(recordsFile), record.arg(Records::keyOf(played)).arg(score).arg(streak).toUtf8());
 
-    const ScreenText text(QFont("Sans", 30, 75, false));
-    const QString line = QString("Best: %1 points, streak %2").arg(score).arg(streak);
-    const QPoint origin(int(selection.width() / 2.0 - text.width(line) / 2.0), selection.height() - 20);
     const QString saved = QDir::temp().filePath("honkarama-records-selection.png");
     selection.save(saved);
-    QVERIFY2(text.shows(selection, line, origin), qPrintable(line + " not shown; the screen: " + saved));
+    QVERIFY2(Screens::showsRecord(selection, score, streak), qPrintable(ends.at(1) + " not shown; the screen: " + saved));
 }
 
 HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestInstall)

@@ -1,26 +1,36 @@
 // The player's records: the best score and the longest streak of every
 // song played to its end, kept in one file that a damaged copy never
-// replaces, and the line the song selection shows for the highlighted song.
+// replaces and that two games finishing at once both enter their results
+// into, and the line the song selection shows for the highlighted song.
+//
+// Run as `tst_records --another-game SONG SCORE STREAK`, the program is
+// another game instead: see playAsAnotherGame().
 
 #include "BGSpinner.h"
 #include "FileContent.h"
 #include "GameReplay.h"
 #include "MainMenu.h"
 #include "Records.h"
+#include "ResultsScreen.h"
 #include "ScreenText.h"
 #include "SongSelect.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 #include <sys/stat.h>
 
 namespace {
 
 const QString RecordsFile = QStringLiteral("honkarama/records.json");
+const char* const AnotherGameOption = "--another-game";
+const int ConcurrentRounds = 100;
+const int ProcessTimeoutMs = 30000;
 
 // Lone notes of lane 1 in slots 2, 4 and 6 of eight, at 120 beats a minute.
 Song tune(const QString& fileName = QStringLiteral("songs/tune.song"))
@@ -53,6 +63,51 @@ QStringList endLines()
     return ConsoleRecorder::lines().filter(QRegularExpression("^Score "));
 }
 
+// The file system's number for the file: a file written anew through a
+// file beside it gets another.
+ino_t fileNumber(const QString& path)
+{
+    struct stat status;
+    return stat(qPrintable(path), &status) == 0 ? status.st_ino : 0;
+}
+
+// Other games, as processes of their own, each entering the play given
+// on its command line: for every records file named on its input, it
+// reads the file as a game does at its start and says "ready"; when "go"
+// comes, it enters the play and says "entered" (or "not entered").
+int playAsAnotherGame(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    const Song song = tune(arguments.at(2));
+    QTextStream in(stdin);
+    QTextStream out(stdout);
+    for (QString path = in.readLine(); !path.isNull(); path = in.readLine()) {
+        Records records = Records::fromFile(path);
+        out << "ready" << Qt::endl;
+        if (in.readLine() != QLatin1String("go"))
+            return 1;
+        const bool entered = records.enter(song, arguments.at(3).toInt(), arguments.at(4).toInt()).has_value();
+        out << (entered ? "entered" : "not entered") << Qt::endl;
+    }
+    return 0;
+}
+
+// Sends another game a line at once, not when the test next waits on it.
+void tell(QProcess& game, const QByteArray& line)
+{
+    game.write(line + '\n');
+    game.waitForBytesWritten(ProcessTimeoutMs);
+}
+
+// The next line another game says, without its line end.
+QByteArray nextLineOf(QProcess& game)
+{
+    while (!game.canReadLine() && game.waitForReadyRead(ProcessTimeoutMs)) {
+    }
+    return game.readLine().trimmed();
+}
+
 } // namespace
 
 class TestRecords : public QObject
@@ -66,14 +121,18 @@ private slots:
     void keepsTheBestOfEveryPlay();
     void songsAreKnownByFileNameAndNotes_data();
     void songsAreKnownByFileNameAndNotes();
+    void anotherGamesRecordsStay();
+    void gamesFinishingAtOnceKeepBothRecords_data();
+    void gamesFinishingAtOnceKeepBothRecords();
     void damagedFileIsLeftAlone_data();
     void damagedFileIsLeftAlone();
     void gameEntersOnlyASongPlayedToItsEnd();
+    void folderThePlayerCannotWriteEntersNothing();
 
 private:
-    // Plays `song` from the start through `script`, then to its end unless
-    // the script left it.
-    void playToEnd(Song* song, const QString& script);
+    // Plays `song` from the start through `script`, then to its end, and
+    // gives the results it showed there.
+    ResultsScreen::Play playToEnd(Song* song, const QString& script);
     Honkarama* window = nullptr;
 };
 
@@ -94,16 +153,36 @@ void TestRecords::cleanup()
     Song::cache.clear();
 }
 
-void TestRecords::playToEnd(Song* song, const QString& script)
+ResultsScreen::Play TestRecords::playToEnd(Song* song, const QString& script)
 {
     // Ticks repaint nothing while the window is hidden, so replays run fast.
     window->hide();
     Replay replay(window, song);
     replay.play(script);
     replay.runTo(1e9);
-    QVERIFY(replay.alive.isNull());
-    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+    const ResultsScreen* results = qobject_cast<ResultsScreen*>(window->currentScene);
+    if (!replay.alive.isNull() || !results) {
+        QTest::qFail("the song did not end on its results", __FILE__, __LINE__);
+        return ResultsScreen::Play();
+    }
+    return results->play;
 }
+
+namespace {
+
+// The best as the results show it, a mark after each new one.
+QString bestShown(const ResultsScreen::Play& play)
+{
+    if (!play.best)
+        return play.recordsKept ? QStringLiteral("not entered") : QStringLiteral("none");
+    return QString("%1%2/%3%4")
+        .arg(play.best->score)
+        .arg(play.newBestScore ? "!" : "")
+        .arg(play.best->streak)
+        .arg(play.newBestStreak ? "!" : "");
+}
+
+} // namespace
 
 // The best score and the longest streak are each the best of any play;
 // the file, made with its folder at the first record, holds them.
@@ -126,8 +205,9 @@ void TestRecords::keepsTheBestOfEveryPlay()
         const char* best;
     } plays[] = { { 500, 3, "500/3" }, { 400, 2, "500/3" }, { 600, 1, "600/3" }, { 0, 7, "600/7" }, { 600, 7, "600/7" } };
     for (const auto& play : plays) {
-        const Records::Best best = records.enter(song, play.score, play.streak);
-        QCOMPARE(QString("%1/%2").arg(best.score).arg(best.streak), QString(play.best));
+        const std::optional<Records::Best> best = records.enter(song, play.score, play.streak);
+        QVERIFY(best);
+        QCOMPARE(QString("%1/%2").arg(best->score).arg(best->streak), QString(play.best));
         QCOMPARE(bestOf(records, song), QString(play.best));
         QCOMPARE(bestOf(Records::fromFile(path), song), QString(play.best));
     }
@@ -202,47 +282,153 @@ void TestRecords::songsAreKnownByFileNameAndNotes()
     QCOMPARE(bestOf(records, edited), QString(sameRecord ? "700/5" : "100/1"));
 }
 
+// Two games read the file at their start; each one's result, entered
+// later, keeps what the other entered in the meantime, and a play that
+// improves nothing leaves the file unwritten.
+void TestRecords::anotherGamesRecordsStay()
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(RecordsFile);
+    Records one = Records::fromFile(path);
+    Records other = Records::fromFile(path);
+    const Song song = tune();
+    const Song another = tune("songs/another.song");
+
+    QVERIFY(one.enter(song, 500, 3));
+    QVERIFY(other.enter(another, 200, 2));
+    QCOMPARE(bestOf(Records::fromFile(path), song), QString("500/3"));
+    QCOMPARE(bestOf(Records::fromFile(path), another), QString("200/2"));
+    QCOMPARE(bestOf(other, song), QString("500/3"));
+
+    // Better in its streak only: the other game's score stays.
+    const std::optional<Records::Best> merged = other.enter(song, 400, 5);
+    QVERIFY(merged);
+    QCOMPARE(QString("%1/%2").arg(merged->score).arg(merged->streak), QString("500/5"));
+    const ino_t written = fileNumber(path);
+    const QByteArray content = readFile(path);
+    QVERIFY(one.enter(song, 100, 1));
+    QCOMPARE(fileNumber(path), written);
+    QCOMPARE(readFile(path), content);
+    QCOMPARE(bestOf(one, song), QString("500/5"));
+    QCOMPARE(bestOf(one, another), QString("200/2"));
+}
+
+void TestRecords::gamesFinishingAtOnceKeepBothRecords_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("two songs") << QStringList{ "songs/one.song", "500", "3" }
+                               << QStringList{ "songs/two.song", "300", "7" }
+                               << QStringList{ "500/3", "300/7", "10/1" };
+    QTest::newRow("one song, each play better at one thing") << QStringList{ "songs/one.song", "500", "3" }
+                                                             << QStringList{ "songs/one.song", "300", "7" }
+                                                             << QStringList{ "500/7", "500/7", "10/1" };
+}
+
+// Two other games, each started on the file that holds one record, enter
+// their results the moment they are told to, a hundred times over: the
+// file keeps both results and the record that was there.
+void TestRecords::gamesFinishingAtOnceKeepBothRecords()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QFETCH(QStringList, expected);
+    QProcess games[2];
+    const QStringList plays[2] = { first, second };
+    for (int game = 0; game < 2; ++game) {
+        games[game].start(QCoreApplication::applicationFilePath(), QStringList{ AnotherGameOption } + plays[game]);
+        QVERIFY(games[game].waitForStarted(ProcessTimeoutMs));
+    }
+    const Song earlier = tune("songs/earlier.song");
+    for (int round = 1; round <= ConcurrentRounds; ++round) {
+        const QString where = QString("round %1").arg(round);
+        QTemporaryDir home;
+        const QString path = home.filePath(RecordsFile);
+        QVERIFY(Records::fromFile(path).enter(earlier, 10, 1));
+
+        for (QProcess& game : games)
+            tell(game, path.toUtf8());
+        for (QProcess& game : games)
+            QVERIFY2(nextLineOf(game) == "ready", qPrintable(where));
+        for (QProcess& game : games)
+            tell(game, "go");
+        for (QProcess& game : games)
+            QVERIFY2(nextLineOf(game) == "entered", qPrintable(where + ": " + games[0].readAllStandardError()));
+
+        const Records after = Records::fromFile(path);
+        const QStringList bests{ bestOf(after, tune(first.at(0))), bestOf(after, tune(second.at(0))),
+                                 bestOf(after, earlier) };
+        QVERIFY2(bests == expected, qPrintable(where + ": " + bests.join(' ')));
+    }
+    for (QProcess& game : games) {
+        game.closeWriteChannel();
+        QVERIFY(game.waitForFinished(ProcessTimeoutMs));
+        QCOMPARE(game.exitCode(), 0);
+    }
+}
+
 void TestRecords::damagedFileIsLeftAlone_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("afterStartUp");
 
     const QByteArray record = "\"tune.song 0123456789abcdef\"";
-    QTest::newRow("not JSON") << "file" << QByteArray("best scores: lots");
-    QTest::newRow("cut short") << "file" << QByteArray("{\n    \"records\": {\n        " + record + ": {\n");
-    QTest::newRow("empty") << "file" << QByteArray();
-    QTest::newRow("a list") << "file" << QByteArray("[]");
-    QTest::newRow("another version") << "file" << QByteArray("{\"records\": {}, \"version\": 2}");
-    QTest::newRow("no version") << "file" << QByteArray("{\"records\": {}}");
-    QTest::newRow("more than records and version")
-        << "file" << QByteArray("{\"records\": {}, \"version\": 1, \"player\": \"me\"}");
-    QTest::newRow("records not an object") << "file" << QByteArray("{\"records\": [], \"version\": 1}");
-    QTest::newRow("a negative score")
-        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": -1, \"streak\": 0}}, \"version\": 1}");
-    QTest::newRow("a streak that is not whole")
-        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": 1, \"streak\": 0.5}}, \"version\": 1}");
-    QTest::newRow("a score beyond any int")
-        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": 4294967296, \"streak\": 0}}, \"version\": 1}");
-    QTest::newRow("a score as text")
-        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": \"12\", \"streak\": 0}}, \"version\": 1}");
-    QTest::newRow("a record without its streak")
-        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": 12}}, \"version\": 1}");
-    QTest::newRow("a record with more")
-        << "file" << QByteArray("{\"records\": {" + record + ": {\"score\": 12, \"streak\": 0, \"date\": 1}}, \"version\": 1}");
-    QTest::newRow("a song without its hash")
-        << "file" << QByteArray("{\"records\": {\"tune.song\": {\"score\": 12, \"streak\": 0}}, \"version\": 1}");
-    QTest::newRow("a good file the player may not read")
-        << "unreadable" << QByteArray("{\"records\": {" + record + ": {\"score\": 1, \"streak\": 1}}, \"version\": 1}");
-    QTest::newRow("a folder in its place") << "folder" << QByteArray();
+    const struct
+    {
+        const char* name;
+        const char* kind;
+        QByteArray content;
+    } damages[] = {
+        { "not JSON", "file", "best scores: lots" },
+        { "cut short", "file", "{\n    \"records\": {\n        " + record + ": {\n" },
+        { "empty", "file", "" },
+        { "a list", "file", "[]" },
+        { "another version", "file", "{\"records\": {}, \"version\": 2}" },
+        { "no version", "file", "{\"records\": {}}" },
+        { "more than records and version", "file", "{\"records\": {}, \"version\": 1, \"player\": \"me\"}" },
+        { "records not an object", "file", "{\"records\": [], \"version\": 1}" },
+        { "a negative score", "file", "{\"records\": {" + record + ": {\"score\": -1, \"streak\": 0}}, \"version\": 1}" },
+        { "a streak that is not whole", "file",
+          "{\"records\": {" + record + ": {\"score\": 1, \"streak\": 0.5}}, \"version\": 1}" },
+        { "a score beyond any int", "file",
+          "{\"records\": {" + record + ": {\"score\": 4294967296, \"streak\": 0}}, \"version\": 1}" },
+        { "a score as text", "file", "{\"records\": {" + record + ": {\"score\": \"12\", \"streak\": 0}}, \"version\": 1}" },
+        { "a record without its streak", "file", "{\"records\": {" + record + ": {\"score\": 12}}, \"version\": 1}" },
+        { "a record with more", "file",
+          "{\"records\": {" + record + ": {\"score\": 12, \"streak\": 0, \"date\": 1}}, \"version\": 1}" },
+        { "a song without its hash", "file", "{\"records\": {\"tune.song\": {\"score\": 12, \"streak\": 0}}, \"version\": 1}" },
+        { "a good file the player may not read", "unreadable",
+          "{\"records\": {" + record + ": {\"score\": 1, \"streak\": 1}}, \"version\": 1}" },
+        { "a folder in its place", "folder", "" },
+    };
+    for (bool afterStartUp : { false, true }) {
+        for (const auto& damage : damages) {
+            QTest::addRow("%s, %s", damage.name, afterStartUp ? "after start-up" : "at start-up")
+                << damage.kind << damage.content << afterStartUp;
+        }
+    }
 }
 
+// Damaged before the game starts or while it runs, the file gets one
+// warning and is never written; the game keeps no records from then on.
 void TestRecords::damagedFileIsLeftAlone()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, content);
+    QFETCH(bool, afterStartUp);
     QTemporaryDir home;
     const QString path = home.filePath(RecordsFile);
+    Song song = tune();
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    ConsoleRecorder console;
+    if (afterStartUp) {
+        QVERIFY(Records::fromFile(path).enter(song, 50, 1));
+        Records::setForThisRun(Records::fromFile(path));
+        QCOMPARE(bestOf(Records::ofThisRun(), song), QString("50/1"));
+        QVERIFY(QFile::remove(path));
+    }
     if (kind == "folder")
         QVERIFY(QDir().mkpath(path));
     else
@@ -254,24 +440,28 @@ void TestRecords::damagedFileIsLeftAlone()
     }
     const QStringList before = QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden);
 
-    ConsoleRecorder console;
-    if (unreadable) {
-        ActAsOrdinaryUser user;
+    {
+        // Read, and played to its end, as a player who may not read the file.
+        ActAsOrdinaryUser user(unreadable);
         QVERIFY(user.ok());
-        Records::setForThisRun(Records::fromFile(path));
-    } else {
-        Records::setForThisRun(Records::fromFile(path));
+        if (!afterStartUp) {
+            Records::setForThisRun(Records::fromFile(path));
+            QCOMPARE(console.lines().size(), 1);
+            QCOMPARE(Records::ofThisRun().state(), Records::Unreadable);
+            QCOMPARE(bestOf(Records::ofThisRun(), song), QString("none"));
+        }
+        // A song played to its end says so, and writes nothing.
+        QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1")), QString("none"));
     }
-    QCOMPARE(console.lines().size(), 1);
-    QVERIFY2(console.lines().at(0).startsWith(QString("Records file '%1' ").arg(path)), qPrintable(console.lines().at(0)));
+    QStringList lines = console.lines();
+    lines.removeAll("failed beat");
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).startsWith(QString("Records file '%1' ").arg(path)), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(0).endsWith("; no records are kept in this game, and the file stays as it is"),
+             qPrintable(lines.at(0)));
+    QCOMPARE(lines.at(1), QString("Score 100, longest streak 1; no records are kept in this game"));
     QCOMPARE(Records::ofThisRun().state(), Records::Unreadable);
-    Song song = tune();
     QCOMPARE(bestOf(Records::ofThisRun(), song), QString("none"));
-
-    // A song played to its end says so, and writes nothing.
-    playToEnd(&song, "@2.1 +1 -1");
-    QCOMPARE(endLines(), QStringList{ "Score 100, longest streak 1; no records are kept in this game" });
-    QCOMPARE(console.lines().size() - console.count("failed beat"), 2);
     if (unreadable)
         QVERIFY(chmod(qPrintable(path), 0644) == 0);
     QCOMPARE(readFile(path), content);
@@ -280,7 +470,8 @@ void TestRecords::damagedFileIsLeftAlone()
 }
 
 // Quitting keeps nothing; a song played to its end is entered, and its
-// line gives the play's score and longest streak and the best so far.
+// line gives the play's score and longest streak and the best so far. Its
+// results mark a best this play set.
 void TestRecords::gameEntersOnlyASongPlayedToItsEnd()
 {
     QTemporaryDir home;
@@ -294,31 +485,67 @@ void TestRecords::gameEntersOnlyASongPlayedToItsEnd()
         Replay replay(window, &song);
         replay.play("@2.1 +1 -1 @4.1 +1 -1 @7.5 +Esc +Y");
         QVERIFY(replay.alive.isNull());
+        // Straight to the menu, without results.
+        QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
     }
     QVERIFY(!QFile::exists(path));
     QVERIFY(endLines().isEmpty());
 
     // Two hits, then a miss that ends the streak: the longest stays.
-    playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1");
+    QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1")), QString("200!/2!"));
     QCOMPARE(endLines().value(0), QString("Score 200, longest streak 2; best so far: score 200, longest streak 2"));
     const QByteArray first = readFile(path);
     QCOMPARE(bestOf(Records::fromFile(path), song), QString("200/2"));
 
     // A worse play leaves the record as it was.
-    playToEnd(&song, "@6.1 +1 -1");
+    QCOMPARE(bestShown(playToEnd(&song, "@6.1 +1 -1")), QString("200/2"));
     QCOMPARE(endLines().value(1), QString("Score 100, longest streak 1; best so far: score 200, longest streak 2"));
     QCOMPARE(readFile(path), first);
 
-    // A better one replaces it.
-    playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1 @6.1 +1 -1");
-    QCOMPARE(endLines().value(2), QString("Score 300, longest streak 3; best so far: score 300, longest streak 3"));
+    // A higher score without a longer streak sets only the score...
+    QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1 @2.2 +1 -1 @6.1 +1 -1")), QString("300!/2"));
+    QCOMPARE(endLines().value(2), QString("Score 300, longest streak 2; best so far: score 300, longest streak 2"));
+
+    // ... and a longer streak at that score only the streak.
+    QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1 @6.1 +1 -1")), QString("300/3!"));
+    QCOMPARE(endLines().value(3), QString("Score 300, longest streak 3; best so far: score 300, longest streak 3"));
     QCOMPARE(bestOf(Records::fromFile(path), song), QString("300/3"));
 
     // A game that keeps no records, as one run from a folder holding
     // data/, writes no line.
     Records::setForThisRun(Records());
-    playToEnd(&song, "@2.1 +1 -1");
-    QCOMPARE(endLines().size(), 3);
+    QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1")), QString("none"));
+    QCOMPARE(endLines().size(), 4);
+}
+
+// Where the game cannot even lock the file, the play is not entered and
+// the console says so; the records stay kept for a later play.
+void TestRecords::folderThePlayerCannotWriteEntersNothing()
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(RecordsFile);
+    Song song = tune();
+    QVERIFY(Records::fromFile(path).enter(song, 50, 1));
+    const QByteArray content = readFile(path);
+    const QString folder = QFileInfo(path).path();
+    QVERIFY(chmod(qPrintable(home.path()), 0755) == 0 && chmod(qPrintable(folder), 0555) == 0);
+
+    ConsoleRecorder console;
+    {
+        ActAsOrdinaryUser user;
+        QVERIFY(user.ok());
+        Records::setForThisRun(Records::fromFile(path));
+        QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1")), QString("not entered"));
+    }
+    QVERIFY(chmod(qPrintable(folder), 0755) == 0);
+    QStringList lines = console.lines();
+    lines.removeAll("failed beat");
+    QCOMPARE(lines, (QStringList{ "Records file '" + path + "' cannot be locked (permission denied); this result is not entered",
+                                  "Score 200, longest streak 2; not entered in the records" }));
+    QCOMPARE(Records::ofThisRun().state(), Records::Kept);
+    QCOMPARE(bestOf(Records::ofThisRun(), song), QString("50/1"));
+    QCOMPARE(readFile(path), content);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{ "records.json" });
 }
 
 // The highlighted song's record along the bottom of the window, in the
@@ -370,5 +597,14 @@ void TestRecords::selectionShowsTheHighlightedSongsRecord()
     QVERIFY(differencesAbove(secondWith, secondWithout, size.height(), swaying) > 0);
 }
 
-QTEST_MAIN(TestRecords)
+int main(int argc, char* argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], AnotherGameOption) == 0)
+        return playAsAnotherGame(argc, argv);
+    QApplication application(argc, argv);
+    TestRecords test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_records.moc"

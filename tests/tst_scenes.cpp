@@ -202,8 +202,9 @@ void TestScenes::menuOpensSongSelectionForGameOrEditor_data()
 {
     QTest::addColumn<int>("downs");
     QTest::addColumn<QString>("sceneClass");
-    QTest::newRow("Start Game") << 0 << "Game";
-    QTest::newRow("Song Editor") << 1 << "SongEditor";
+    QTest::addColumn<QString>("firstSong");
+    QTest::newRow("Start Game") << 0 << "Game" << "First";
+    QTest::newRow("Song Editor") << 1 << "SongEditor" << "New song";
 }
 
 void TestScenes::menuOpensSongSelectionForGameOrEditor()
@@ -221,6 +222,22 @@ void TestScenes::menuOpensSongSelectionForGameOrEditor()
     QVERIFY(selection->scene->host == nullptr);
     QCOMPARE(selection->scene->position, 0.0);
     QVERIFY(selection->spinner->timer.isActive());
+
+    // The editor's list alone begins with a new song, which joins the
+    // library, among the EASY songs, as it is chosen.
+    FieldScene* scene = selection->scene;
+    pressKey(window, Qt::Key_Return);
+    QCOMPARE(window->currentScene, scene);
+    QTEST(scene->song->name, "firstSong");
+    const bool newSong = sceneClass == "SongEditor";
+    QCOMPARE(Song::cache.size(), newSong ? 4 : 3);
+    QCOMPARE(Song::indexInLibrary(scene->song), newSong ? 3 : 0);
+    if (newSong) {
+        QCOMPARE(scene->song->bpm, 120);
+        QCOMPARE(scene->song->difficulty, 1);
+        QCOMPARE(scene->song->notes, (QList<int>{ 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+        QVERIFY(scene->song->fileName.isEmpty());
+    }
 }
 
 void TestScenes::menuExitEndsTheEventLoopWithZero()

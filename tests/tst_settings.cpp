@@ -9,6 +9,7 @@
 #include "SongEditor.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -98,7 +99,35 @@ void TestSettings::readsTheFile_data()
     QTest::newRow("two notes trade keys") << QByteArray("key1=2\nkey2=1\ninputOffsetMs=-300\n")
                                          << Keys{ Qt::Key_2, Qt::Key_1, Qt::Key_3, Qt::Key_4 } << -300 << QStringList();
 
-    QTest::newRow("not keys") << QByteArray("key1=Foo\nkey2=Ctrl+D\nkey3=\"D, F\"\nkey4=\n") << DefaultKeys << 0
+    QTest::newRow("keys as the README names them, comments, spaces and Windows line ends")
+        << QByteArray("# My keys\r\n; for the right hand\n\n  key1 = PgUp  \r\nkey2=Space\nkey3=Tab\nkey4=F5\n"
+                      "inputOffsetMs = -12\n")
+        << Keys{ Qt::Key_PageUp, Qt::Key_Space, Qt::Key_Tab, Qt::Key_F5 } << -12 << QStringList();
+    QTest::newRow("\";\" as a key") << QByteArray("key1=;\n") << Keys{ Qt::Key_Semicolon, Qt::Key_2, Qt::Key_3, Qt::Key_4 }
+                                   << 0 << QStringList();
+    QTest::newRow("\"\\\" as a key, the next line read on its own")
+        << QByteArray("key1=\\\nkey2=F\n") << Keys{ Qt::Key_Backslash, Qt::Key_F, Qt::Key_3, Qt::Key_4 } << 0
+        << QStringList();
+    QTest::newRow("\"=\" as a key") << QByteArray("key1==\n") << Keys{ Qt::Key_Equal, Qt::Key_2, Qt::Key_3, Qt::Key_4 }
+                                   << 0 << QStringList();
+    QTest::newRow("\"#\" as a key") << QByteArray("key1=#\n") << Keys{ Qt::Key_NumberSign, Qt::Key_2, Qt::Key_3, Qt::Key_4 }
+                                   << 0 << QStringList();
+    QTest::newRow("a quote as a key") << QByteArray("key4=\"\n") << Keys{ Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_QuoteDbl }
+                                      << 0 << QStringList();
+    QTest::newRow("a setting given twice: the last line counts")
+        << QByteArray("key1=D\nkey1=F\nkey2=J\nkey2=Foo\n") << Keys{ Qt::Key_F, Qt::Key_2, Qt::Key_3, Qt::Key_4 } << 0
+        << QStringList{ "Setting key2 \"Foo\": not the name of one key; using 2" };
+
+    QTest::newRow("a bad line before a good one: a key and a backslash")
+        << QByteArray("key1=D\\\nkey2=F\n") << Keys{ Qt::Key_1, Qt::Key_F, Qt::Key_3, Qt::Key_4 } << 0
+        << QStringList{ "Setting key1 \"D\\\": not the name of one key; using 1" };
+    QTest::newRow("a bad line before a good one: an open quote")
+        << QByteArray("key1=\"D\nkey2=F\n") << Keys{ Qt::Key_1, Qt::Key_F, Qt::Key_3, Qt::Key_4 } << 0
+        << QStringList{ "Setting key1 \"\"D\": not the name of one key; using 1" };
+    QTest::newRow("a bad line before a good one: no \"=\"")
+        << QByteArray("key1 D\nkey2=F\n") << Keys{ Qt::Key_1, Qt::Key_F, Qt::Key_3, Qt::Key_4 } << 0
+        << QStringList{ "Setting key1 D is not a name, \"=\" and a value; ignored" };
+    QTest::newRow("not keys") << QByteArray("key1=Foo\nkey2=Ctrl+D\nkey3=D, F\nkey4=\n") << DefaultKeys << 0
                               << QStringList{ "Setting key1 \"Foo\": not the name of one key; using 1",
                                               "Setting key2 \"Ctrl+D\": not the name of one key; using 2",
                                               "Setting key3 \"D, F\": not the name of one key; using 3",
@@ -157,9 +186,11 @@ void TestSettings::readsTheFile_data()
 
     QTest::newRow("unknown settings are named and ignored")
         << QByteArray("kye1=D\n[keys]\nkey2=F\n") << DefaultKeys << 0
-        << QStringList{ "Setting keys/key2 is unknown; ignored", "Setting kye1 is unknown; ignored" };
-    QTest::newRow("not a settings file") << QByteArray("key1=D\n[broken\nkey2\n") << DefaultKeys << 0
-                                         << QStringList{ "Settings file '@' cannot be read; using the default settings" };
+        << QStringList{ "Setting kye1 is unknown; ignored", "Setting keys/key2 is unknown; ignored" };
+    QTest::newRow("lines that are not settings, around a good one")
+        << QByteArray("[broken\nkey1=D\nkey2\n") << Keys{ Qt::Key_D, Qt::Key_2, Qt::Key_3, Qt::Key_4 } << 0
+        << QStringList{ "Setting [broken is not a name, \"=\" and a value; ignored",
+                        "Setting key2 is not a name, \"=\" and a value; ignored" };
 }
 
 void TestSettings::readsTheFile()
@@ -195,6 +226,12 @@ void TestSettings::noFileGivesTheDefaults()
     }
     QVERIFY(recorder.lines().isEmpty());
     QVERIFY(!QFile::exists(folder.filePath("settings.ini")));
+
+    // A folder where the file should be cannot be read: one line says so.
+    const QString path = folder.filePath("settings.ini");
+    QVERIFY(QDir().mkpath(path));
+    QCOMPARE(keysOf(Settings::fromFile(path)), DefaultKeys);
+    QCOMPARE(recorder.lines(), QStringList{ "Settings file '" + path + "' cannot be read; using the default settings" });
 }
 
 void TestSettings::gameFollowsThePlayersKeys_data()

@@ -2,7 +2,7 @@
 // after its beat and holds it to its last slot never misses a beat.
 
 #include "GameReplay.h"
-#include "MainMenu.h"
+#include "ResultsScreen.h"
 #include "SongChecks.h"
 
 #include <QDir>
@@ -92,8 +92,11 @@ void TestSongPlaythrough::perfectPlayerClearsTheSong()
     QVERIFY(replay.game->factor() > 1);
     replay.runTo(1e9);
     QVERIFY(replay.alive.isNull());
-    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+    const ResultsScreen* results = qobject_cast<ResultsScreen*>(window->currentScene);
+    QVERIFY(results);
     QCOMPARE(console.count("failed beat"), 0);
+    QCOMPARE(results->play.tally.notesStruck(), results->play.tally.notes());
+    QCOMPARE(results->play.tally.notes(), hits);
 }
 
 QTEST_MAIN(TestSongPlaythrough)

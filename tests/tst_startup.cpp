@@ -37,8 +37,7 @@ void TestStartup::exitFromTheMainMenu()
     QVERIFY(!game.crashed());
     QCOMPARE(game.exitCode(), 0);
     const QStringList console = game.console();
-    QCOMPARE(console.value(0), QString("Loading song cache"));
-    QCOMPARE(console.value(1), QString("Song  \"Tiny Tune\"  loaded"));
+    QCOMPARE(console.mid(0, 5), folderLines(dir.path()) << "Loading song cache" << "Song  \"Tiny Tune\"  loaded");
     QVERIFY(game.standardOutput().startsWith("derp: 0\n"));
 }
 
@@ -57,9 +56,8 @@ void TestStartup::noAudioShowsTheWarningAndFails()
     QVERIFY(game.waitForFinished());
     QCOMPARE(game.exitCode(), -1);
     const QStringList console = game.console();
-    QCOMPARE(console.value(0), QString("Loading song cache"));
-    QCOMPARE(console.value(1), QString("Song  \"Tiny Tune\"  loaded"));
-    QVERIFY2(console.value(2).startsWith("Failed to initialize open SDL mixer audio:  "), qPrintable(console.join('\n')));
+    QCOMPARE(console.mid(0, 5), folderLines(dir.path()) << "Loading song cache" << "Song  \"Tiny Tune\"  loaded");
+    QVERIFY2(console.value(5).startsWith("Failed to initialize open SDL mixer audio:  "), qPrintable(console.join('\n')));
     QVERIFY(game.standardOutput().isEmpty());
 }
 

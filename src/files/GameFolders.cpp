@@ -1,5 +1,7 @@
 #include "GameFolders.h"
 
+#include "DataFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +12,9 @@ namespace {
 
 const QString DataFolder = QStringLiteral("data/");
 const QString SongsFolder = QStringLiteral("songs/");
+// Never "songs/": the player's own songs folder keeps that name, and an
+// install into the player's data folder must not land in it.
+const QString InstalledSongsFolder = QStringLiteral("shipped-songs/");
 const QString SongSuffix = QStringLiteral(".song");
 const QString PlayerFolderName = QStringLiteral("honkarama");
 const QString RecordsFileName = QStringLiteral("records.json");
@@ -38,9 +43,22 @@ int indexOfFileName(const QStringList& paths, int count, const QString& fileName
     return -1;
 }
 
+// The folder as the file system knows it, links followed; a folder that is
+// not there yet by its absolute path.
+QString resolved(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
+
+bool sameFolder(const QString& one, const QString& other)
+{
+    return resolved(one) == resolved(other);
+}
+
 QString absoluteFolder(const QString& folder)
 {
-    return QDir::cleanPath(QDir(folder).absolutePath());
+    return QDir::cleanPath(QDir(folder).absolutePath()) + QLatin1Char('/');
 }
 
 } // namespace
@@ -55,26 +73,28 @@ GameFolders::GameFolders(const QString& installedFolder, const QString& playerDa
 
 GameFolders GameFolders::ofThisRun()
 {
-    if (QFileInfo(DataFolder).isDir() || !QCoreApplication::instance())
-        return workingFolder();
-    const GameFolders installed = installedForThisUser();
-    if (!QFileInfo(installed.installedFolder).isDir())
-        return workingFolder();
-    return installed;
+    const QString playerData = playerDataFolderOfThisUser();
+    const QString playerConfig = playerConfigFolderOfThisUser();
+    if (!QCoreApplication::instance())
+        return workingFolder(playerData, playerConfig);
+    return ofRunStartedIn(QDir::currentPath(), installedFolderOfThisExecutable(), playerData, playerConfig);
 }
 
-GameFolders GameFolders::installedForThisUser()
+GameFolders GameFolders::ofRunStartedIn(const QString& workingFolder, const QString& installedFolder,
+                                        const QString& playerDataFolder, const QString& playerConfigFolder)
 {
-    // HONKARAMA_SHARE_FROM_BIN, set by the build: share/honkarama seen from
-    // the installed executable's folder, "../share/honkarama" by default.
-    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                                              + QStringLiteral(HONKARAMA_SHARE_FROM_BIN));
-    return GameFolders(installed, playerDataFolderOfThisUser(), playerConfigFolderOfThisUser());
+    if (!QFileInfo(installedFolder).isDir())
+        return GameFolders::workingFolder(playerDataFolder, playerConfigFolder);
+    // Started in its own install, the game is the installed game, whose
+    // songs the player's edits never go into.
+    if (holdsTheGamesFiles(workingFolder) && !sameFolder(workingFolder, installedFolder))
+        return GameFolders::workingFolder(playerDataFolder, playerConfigFolder);
+    return installed(installedFolder, playerDataFolder, playerConfigFolder);
 }
 
-GameFolders GameFolders::workingFolder()
+GameFolders GameFolders::workingFolder(const QString& playerDataFolder, const QString& playerConfigFolder)
 {
-    return GameFolders(QString(), QString(), QString());
+    return GameFolders(QString(), playerDataFolder, playerConfigFolder);
 }
 
 GameFolders GameFolders::installed(const QString& installedFolder, const QString& playerDataFolder,
@@ -95,6 +115,39 @@ QString GameFolders::playerConfigFolderOfThisUser()
         + PlayerFolderName;
 }
 
+QString GameFolders::playerSongsFolderOfThisUser()
+{
+    return workingFolder(playerDataFolderOfThisUser(), playerConfigFolderOfThisUser()).playerSongsFolder();
+}
+
+QString GameFolders::recordsFileOfThisUser()
+{
+    return workingFolder(playerDataFolderOfThisUser(), playerConfigFolderOfThisUser()).recordsFile();
+}
+
+QString GameFolders::settingsFileOfThisUser()
+{
+    return workingFolder(playerDataFolderOfThisUser(), playerConfigFolderOfThisUser()).settingsFile();
+}
+
+QString GameFolders::installedFolderOfThisExecutable()
+{
+    // HONKARAMA_SHARE_FROM_BIN, set by the build: share/honkarama seen from
+    // the installed executable's folder, "../share/honkarama" by default.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                           + QStringLiteral(HONKARAMA_SHARE_FROM_BIN));
+}
+
+bool GameFolders::holdsTheGamesFiles(const QString& folder)
+{
+    const QDir data(QDir(folder).filePath(DataFolder));
+    for (const QString& name : DataFiles::all()) {
+        if (!QFileInfo(data.filePath(name)).isFile())
+            return false;
+    }
+    return true;
+}
+
 QString GameFolders::dataFile(const QString& name) const
 {
     if (runsFromWorkingFolder())
@@ -106,21 +159,17 @@ QString GameFolders::shippedSongsFolder() const
 {
     if (runsFromWorkingFolder())
         return SongsFolder;
-    return installedFolder + QLatin1Char('/') + SongsFolder;
+    return installedFolder + QLatin1Char('/') + InstalledSongsFolder;
 }
 
 QString GameFolders::playerSongsFolder() const
 {
-    if (runsFromWorkingFolder())
-        return QString();
     return playerDataFolder + QLatin1Char('/') + SongsFolder;
 }
 
 QStringList GameFolders::songFiles() const
 {
     QStringList files = songsIn(shippedSongsFolder());
-    if (runsFromWorkingFolder())
-        return files;
     const int shippedCount = files.size();
     for (const QString& own : songsIn(playerSongsFolder())) {
         const int shipped = indexOfFileName(files, shippedCount, QFileInfo(own).fileName());
@@ -134,27 +183,41 @@ QStringList GameFolders::songFiles() const
 
 bool GameFolders::isShipped(const QString& fileName) const
 {
-    return !runsFromWorkingFolder()
-        && QDir::cleanPath(QFileInfo(fileName).absolutePath()) == absoluteFolder(shippedSongsFolder());
+    return !runsFromWorkingFolder() && sameFolder(QFileInfo(fileName).absolutePath(), shippedSongsFolder());
+}
+
+bool GameFolders::playerSongsAreInstalled() const
+{
+    return !runsFromWorkingFolder() && sameFolder(playerSongsFolder(), shippedSongsFolder());
 }
 
 QString GameFolders::savePath(const QString& fileName) const
 {
     if (!isShipped(fileName))
         return fileName;
+    if (playerSongsAreInstalled())
+        return QString();
     return playerSongsFolder() + QFileInfo(fileName).fileName();
 }
 
 QString GameFolders::recordsFile() const
 {
-    if (runsFromWorkingFolder())
-        return QString();
     return playerDataFolder + QLatin1Char('/') + RecordsFileName;
 }
 
 QString GameFolders::settingsFile() const
 {
-    if (runsFromWorkingFolder() || playerConfigFolder.isEmpty())
-        return QString();
     return playerConfigFolder + QLatin1Char('/') + SettingsFileName;
+}
+
+QStringList GameFolders::description() const
+{
+    const QString shipped = absoluteFolder(shippedSongsFolder());
+    const QString own = absoluteFolder(playerSongsFolder());
+    const QString songs = playerSongsAreInstalled()
+        ? QStringLiteral("Songs: %1, which is also your own songs folder %2: the songs that came with the game "
+                         "are not saved")
+        : QStringLiteral("Songs: %1, and your own in %2");
+    return { songs.arg(shipped, own), QStringLiteral("Records: %1").arg(recordsFile()),
+             QStringLiteral("Settings: %1").arg(settingsFile()) };
 }

@@ -7,38 +7,64 @@
 // Where the game finds its pictures, sounds and songs, and where the
 // player's own files live.
 //
-// Started from a folder that holds data/ (the source tree, or any folder
-// laid out like it), the game reads data/ and songs/ there by the same
-// relative paths as always, and nothing else. Otherwise, when it was
-// installed, it reads what was installed with it, share/honkarama/ found
-// from the executable's own folder (so a moved install still works), and
-// the songs in the player's data folder, where it also saves the songs the
-// player edits and keeps the player's records, and the player's settings in
-// the player's config folder. An executable that was never installed keeps
-// to the working folder, and reads and writes no file of the player's.
+// The game's own files come from one of two places. Started from a folder
+// that holds the game's files (data/ with every picture and sample the game
+// loads, as in the source tree), the game reads data/ and songs/ there by
+// the same relative paths as always, and saves an edited song back to its
+// file. Otherwise, when it was installed, it reads what was installed with
+// it, share/honkarama/ found from the executable's own folder (so a moved
+// install still works); a folder merely named data/ where it starts changes
+// nothing. An executable that was never installed keeps to the working
+// folder.
+//
+// The player's files are the same for every run: the songs in the player's
+// data folder, where an installed game also saves the player's copy of a
+// song it came with, the records beside them, and the settings in the
+// player's config folder.
+//
+// The installed songs live in a folder named shipped-songs/, a name the
+// player's songs/ folder never has, so that an install into the player's
+// own data folder (a prefix of ~/.local) keeps the two apart. Should they
+// still be one folder (a link), a song that came with the game is not
+// saved at all rather than written over.
 class GameFolders
 {
 public:
-    // The folders of this run, found from the working folder and the
-    // executable's location.
+    // The folders of this run, found from the working folder, the
+    // executable's location and the desktop's folders for the player's
+    // files.
     static GameFolders ofThisRun();
-    // This executable as an installed game, run by this user, whether it
-    // was installed or not.
-    static GameFolders installedForThisUser();
-    // A game run from a folder that holds data/ and songs/.
-    static GameFolders workingFolder();
+    // The folders of a run started in `workingFolder` by an executable
+    // whose install would be `installedFolder`, there or not. A run from the
+    // working folder reads it by relative paths: in a real run it is the
+    // current folder.
+    static GameFolders ofRunStartedIn(const QString& workingFolder, const QString& installedFolder,
+                                      const QString& playerDataFolder, const QString& playerConfigFolder);
+    // A game run from a folder that holds data/ and songs/, which it reads
+    // by their relative paths, with the player's data and config folders.
+    static GameFolders workingFolder(const QString& playerDataFolder, const QString& playerConfigFolder);
     // An installed game: its share/honkarama folder, the player's data
-    // folder and the player's config folder (none: no settings are read).
+    // folder and the player's config folder.
     static GameFolders installed(const QString& installedFolder, const QString& playerDataFolder,
-                                 const QString& playerConfigFolder = QString());
+                                 const QString& playerConfigFolder);
 
-    // The player's own data folder, whether this run reads it or not:
-    // "honkarama" in the desktop's folder for applications' data (for
-    // example ~/.local/share/honkarama).
+    // The player's own data folder: "honkarama" in the desktop's folder for
+    // applications' data (for example ~/.local/share/honkarama).
     static QString playerDataFolderOfThisUser();
     // The player's own config folder: "honkarama" in the desktop's folder
     // for applications' settings (for example ~/.config/honkarama).
     static QString playerConfigFolderOfThisUser();
+    // The songs folder of the player's own, as playerSongsFolder() gives it
+    // in every run of this user: for tools that add songs for the player.
+    static QString playerSongsFolderOfThisUser();
+    static QString recordsFileOfThisUser();
+    static QString settingsFileOfThisUser();
+    // share/honkarama seen from this executable's folder, whether it is
+    // there or not.
+    static QString installedFolderOfThisExecutable();
+    // Whether `folder` holds the game's files: every picture and sample the
+    // game loads, in its data/ folder.
+    static bool holdsTheGamesFiles(const QString& folder);
 
     bool runsFromWorkingFolder() const { return installedFolder.isEmpty(); }
 
@@ -47,7 +73,7 @@ public:
 
     // The song folder that came with the game.
     QString shippedSongsFolder() const;
-    // The player's songs; empty when this run reads none.
+    // The player's songs.
     QString playerSongsFolder() const;
 
     // The song files of the library, in the order they are read: the
@@ -55,20 +81,28 @@ public:
     // takes the shipped one's place, then the player's other files.
     QStringList songFiles() const;
 
-    // Where the song read from `fileName` is saved: a shipped song of an
+    // Where the song read from `fileName` is saved: a song that came with an
     // installed game goes to the player's songs folder under its own file
-    // name; every other song goes back to its file.
+    // name; every other song goes back to its file. Empty where it cannot
+    // be saved without writing into the installed songs folder.
     QString savePath(const QString& fileName) const;
 
-    // The player's best scores and streaks; empty when this run keeps none.
+    // The player's best scores and streaks.
     QString recordsFile() const;
-    // The player's keys and timing; empty when this run reads none.
+    // The player's keys and timing.
     QString settingsFile() const;
+
+    // What the console says at start-up: the folders this run uses for the
+    // songs, the records and the settings.
+    QStringList description() const;
 
 private:
     GameFolders(const QString& installedFolder, const QString& playerDataFolder, const QString& playerConfigFolder);
 
     bool isShipped(const QString& fileName) const;
+    // Whether the player's songs folder is the installed songs folder
+    // itself, reached through a link.
+    bool playerSongsAreInstalled() const;
 
     QString installedFolder;
     QString playerDataFolder;

@@ -4,10 +4,12 @@
 #include "WholeFile.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -49,6 +51,24 @@ bool readBest(const QJsonValue& value, Records::Best* best)
     return true;
 }
 
+// The lock on the records file, a file of its own beside it. Another game
+// holds it only while it reads and writes the small records file; a lock
+// left by a game that ended without letting go is found stale and taken.
+const QString LockSuffix = QStringLiteral(".lock");
+const int LockWaitMs = 5000;
+
+QString lockFailure(const QLockFile& lock)
+{
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("another game holds it");
+    case QLockFile::PermissionError:
+        return QStringLiteral("permission denied");
+    default:
+        return QStringLiteral("unknown error");
+    }
+}
+
 Records& current()
 {
     static Records records;
@@ -74,17 +94,27 @@ Records Records::fromFile(const QString& path)
     records.path = path;
     records.fileState = Kept;
     QString why;
-    if (QFileInfo::exists(path) && !records.read(&why)) {
-        qWarning("Records file '%s' %s; no records are kept in this game, and the file stays as it is",
-                 qPrintable(path), qPrintable(why));
-        records.entries.clear();
-        records.fileState = Unreadable;
-    }
+    if (!records.read(&why))
+        records.giveUp(why);
     return records;
 }
 
+void Records::giveUp(const QString& why)
+{
+    qWarning("Records file '%s' %s; no records are kept in this game, and the file stays as it is",
+             qPrintable(path), qPrintable(why));
+    entries.clear();
+    fileState = Unreadable;
+}
+
+// Replaces the records in memory with those of the file; none where there
+// is no file (yet, or any more).
 bool Records::read(QString* why)
 {
+    if (!QFileInfo::exists(path)) {
+        entries.clear();
+        return true;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *why = QStringLiteral("cannot be read (%1)").arg(file.errorString());
@@ -103,14 +133,16 @@ bool Records::read(QString* why)
         return false;
     }
     const QJsonObject songs = top.value(RecordsName).toObject();
+    QHash<QString, Best> found;
     for (auto song = songs.constBegin(); song != songs.constEnd(); ++song) {
         Best best;
         if (!isKey(song.key()) || !readBest(song.value(), &best)) {
             *why = QStringLiteral("is damaged (the record \"%1\")").arg(song.key());
             return false;
         }
-        entries.insert(song.key(), best);
+        found.insert(song.key(), best);
     }
+    entries = found;
     return true;
 }
 
@@ -122,10 +154,29 @@ std::optional<Records::Best> Records::best(const Song& song) const
     return *entry;
 }
 
-Records::Best Records::enter(const Song& song, int score, int streak)
+std::optional<Records::Best> Records::enter(const Song& song, int score, int streak)
 {
     if (fileState != Kept)
-        return Best{ score, streak };
+        return std::nullopt;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        qErrnoWarning("Failed to create folder '%s'", qPrintable(folder));
+        return std::nullopt;
+    }
+    // Another game enters its results the same way: from the moment the
+    // file is read again until it is written, no other game writes it.
+    QLockFile lock(path + LockSuffix);
+    if (!lock.tryLock(LockWaitMs)) {
+        qWarning("Records file '%s' cannot be locked (%s); this result is not entered", qPrintable(path),
+                 qPrintable(lockFailure(lock)));
+        return std::nullopt;
+    }
+    QString why;
+    if (!read(&why)) {
+        giveUp(why);
+        return std::nullopt;
+    }
+
     const QString key = keyOf(song);
     const auto old = entries.constFind(key);
     Best best{ std::max(score, 0), std::max(streak, 0) };

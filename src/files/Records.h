@@ -25,6 +25,11 @@ class Song;
 // notes, so a song changed in the editor starts a record of its own.
 // The best score and the longest streak are kept apart: each is the best
 // of any play.
+//
+// Several games may share the file. A game reads it at start-up for the
+// song list, and enters a result by reading it again under a lock, merging
+// the result in and writing it only where the result improved a record:
+// what another game entered in the meantime stays.
 class Records
 {
 public:
@@ -51,10 +56,13 @@ public:
     State state() const { return fileState; }
     // The song's record, if it was ever played to its end.
     std::optional<Best> best(const Song& song) const;
-    // A play of the song went to its end: keeps the higher score and the
-    // longer streak, writes the file when either grew, and gives the best
-    // so far. Does nothing unless records are kept.
-    Best enter(const Song& song, int score, int streak);
+    // A play of the song went to its end: under the file's lock, reads the
+    // file again, keeps the higher score and the longer streak, writes the
+    // file when either grew, and gives the best so far. Nothing when records
+    // are not kept, or the result could not be entered: a file that became
+    // damaged gives one console warning, is left as it is, and no records
+    // are kept from then on.
+    std::optional<Best> enter(const Song& song, int score, int streak);
 
     // What identifies the song in the file: its file name, a space and 16
     // hexadecimal digits of the hash of its tempo, difficulty and notes.
@@ -66,6 +74,7 @@ public:
 
 private:
     bool read(QString* why);
+    void giveUp(const QString& why);
     bool write() const;
 
     QString path;

@@ -1,13 +1,16 @@
 #include "Settings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
-#include <QSettings>
 #include <QStringList>
+#include <QTextStream>
 
 namespace {
 
 const char* const InputOffsetName = "inputOffsetMs";
+// The section of the settings that need none, as other tools write it.
+const char* const TopSection = "General";
 const int DefaultInputOffsetMs = 0;
 
 // Keys the screens already use: the menus' arrows and Return, the editor's
@@ -42,33 +45,60 @@ bool isScreenKey(int key)
     return false;
 }
 
-// The text of a value as the file gave it; a value with a comma reads as a
-// list, which no setting is.
-QString valueText(const QVariant& value)
+void reject(const QString& name, const QString& value, const QString& why, const QString& used)
 {
-    if (value.type() == QVariant::StringList)
-        return value.toStringList().join(QStringLiteral(","));
-    return value.toString();
-}
-
-void reject(const QString& name, const QVariant& value, const QString& why, const QString& used)
-{
-    qWarning("Setting %s \"%s\": %s; using %s", qPrintable(name), qPrintable(valueText(value)), qPrintable(why),
+    qWarning("Setting %s \"%s\": %s; using %s", qPrintable(name), qPrintable(value), qPrintable(why),
              qPrintable(used));
 }
 
-// The one key, without modifiers, that `value` names; 0 for none.
-int singleKey(const QVariant& value)
+// The note whose key the setting names, 0 for another setting.
+int noteOfName(const QString& name)
 {
-    if (value.type() != QVariant::String)
-        return 0;
-    const QKeySequence sequence = QKeySequence::fromString(value.toString(), QKeySequence::PortableText);
+    for (int note = 1; note <= Settings::NoteCount; ++note) {
+        if (name == keyName(note))
+            return note;
+    }
+    return 0;
+}
+
+// The one key, without modifiers, that `value` names; 0 for none.
+int singleKey(const QString& value)
+{
+    const QKeySequence sequence = QKeySequence::fromString(value, QKeySequence::PortableText);
     if (sequence.count() != 1)
         return 0;
     const int key = sequence[0];
     if ((key & Qt::KeyboardModifierMask) != 0 || key == Qt::Key_unknown)
         return 0;
     return key;
+}
+
+// The settings of the file, name and value, in the order of its lines. A
+// line that is neither a comment, a section nor a setting gives one console
+// line.
+QList<QPair<QString, QString>> entriesOf(QTextStream& in)
+{
+    QList<QPair<QString, QString>> entries;
+    QString section;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            if (section == QLatin1String(TopSection))
+                section.clear();
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            qWarning("Setting %s is not a name, \"=\" and a value; ignored", qPrintable(line));
+            continue;
+        }
+        const QString name = line.left(equals).trimmed();
+        entries << qMakePair(section.isEmpty() ? name : section + QLatin1Char('/') + name, line.mid(equals + 1).trimmed());
+    }
+    return entries;
 }
 
 Settings& current()
@@ -89,51 +119,59 @@ Settings Settings::fromFile(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return Settings();
-    QSettings file(path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError || !QFileInfo(path).isReadable()) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qWarning("Settings file '%s' cannot be read; using the default settings", qPrintable(path));
         return Settings();
     }
-    QVariantMap values;
-    for (const QString& name : file.allKeys())
-        values.insert(name, file.value(name));
-    return fromValues(values);
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    return fromEntries(entriesOf(in));
 }
 
 Settings Settings::fromValues(const QVariantMap& values)
 {
+    QList<Entry> entries;
+    for (auto value = values.constBegin(); value != values.constEnd(); ++value)
+        entries << Entry(value.key(), value.value().toString());
+    return fromEntries(entries);
+}
+
+Settings Settings::fromEntries(const QList<Entry>& entries)
+{
     Settings settings;
-    for (auto value = values.constBegin(); value != values.constEnd(); ++value) {
-        bool known = value.key() == QLatin1String(InputOffsetName);
-        for (int note = 1; note <= NoteCount; ++note)
-            known = known || value.key() == keyName(note);
-        if (!known)
-            qWarning("Setting %s is unknown; ignored", qPrintable(value.key()));
+    bool chosen[NoteCount] = {};
+    for (const Entry& entry : entries) {
+        const int note = noteOfName(entry.first);
+        if (note > 0)
+            settings.readKey(note, entry.second, chosen);
+        else if (entry.first == QLatin1String(InputOffsetName))
+            settings.readInputOffset(entry.second);
+        else
+            qWarning("Setting %s is unknown; ignored", qPrintable(entry.first));
     }
-    settings.readKeys(values);
-    settings.readInputOffset(values);
+    settings.giveCollidingKeysTheirDefaults(chosen);
     return settings;
 }
 
-void Settings::readKeys(const QVariantMap& values)
+// A bad key puts the note back on its default, as its console line says.
+void Settings::readKey(int note, const QString& value, bool chosen[NoteCount])
 {
-    bool chosen[NoteCount] = {};
-    for (int note = 1; note <= NoteCount; ++note) {
-        const QString name = keyName(note);
-        if (!values.contains(name))
-            continue;
-        const QVariant value = values.value(name);
-        const int key = singleKey(value);
-        if (key == 0) {
-            reject(name, value, QStringLiteral("not the name of one key"), keyText(defaultKey(note)));
-        } else if (isScreenKey(key)) {
-            reject(name, value, QStringLiteral("a key the screens use"), keyText(defaultKey(note)));
-        } else {
-            keys[note - 1] = key;
-            chosen[note - 1] = key != defaultKey(note);
-        }
+    const QString name = keyName(note);
+    const int key = singleKey(value);
+    QString why;
+    if (key == 0)
+        why = QStringLiteral("not the name of one key");
+    else if (isScreenKey(key))
+        why = QStringLiteral("a key the screens use");
+    if (!why.isEmpty()) {
+        reject(name, value, why, keyText(defaultKey(note)));
+        keys[note - 1] = defaultKey(note);
+        chosen[note - 1] = false;
+        return;
     }
-    giveCollidingKeysTheirDefaults(chosen);
+    keys[note - 1] = key;
+    chosen[note - 1] = key != defaultKey(note);
 }
 
 // Two notes on one key: the one the player moved away from its default
@@ -161,20 +199,17 @@ void Settings::giveCollidingKeysTheirDefaults(bool chosen[NoteCount])
     }
 }
 
-void Settings::readInputOffset(const QVariantMap& values)
+void Settings::readInputOffset(const QString& value)
 {
-    const QString name = QString::fromLatin1(InputOffsetName);
-    if (!values.contains(name))
-        return;
-    const QVariant value = values.value(name);
     bool isNumber = false;
-    const int ms = value.type() == QVariant::String ? value.toString().trimmed().toInt(&isNumber) : 0;
+    const int ms = value.toInt(&isNumber);
     if (!isNumber || ms < -MaxInputOffsetMs || ms > MaxInputOffsetMs) {
-        reject(name, value,
+        reject(QString::fromLatin1(InputOffsetName), value,
                QStringLiteral("not a whole number of milliseconds from %1 to %2")
                    .arg(-MaxInputOffsetMs)
                    .arg(MaxInputOffsetMs),
                QString::number(DefaultInputOffsetMs));
+        offsetMs = DefaultInputOffsetMs;
         return;
     }
     offsetMs = ms;

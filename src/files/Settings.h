@@ -1,16 +1,27 @@
 #ifndef SETTINGS_H
 #define SETTINGS_H
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantMap>
 
-// The player's keys and timing, read from an INI file such as
+// The player's keys and timing, read from a small text file such as
 //
+//     # Play on the home row.
 //     key1=D
 //     key2=F
 //     key3=J
 //     key4=K
 //     inputOffsetMs=-40
+//
+// One setting a line, its name, "=" and its value. The value is everything
+// after the first "=", as written, so that every key can be named: ";",
+// "#", "=" and "\" as well. Spaces around the name and the value do not
+// count, and empty lines and lines that start with "#" or ";" are comments.
+// A line "[General]" changes nothing, as in files written by other tools;
+// under any other "[section]" line the names are the section's own, such
+// as "keys/key1", which no setting is.
 //
 // key1 to key4 are the keys that blow notes 1 to 4, in the game and in the
 // editor, named as Qt names keys ("D", "Space", "F5", ";"). inputOffsetMs
@@ -18,9 +29,10 @@
 // came that many milliseconds earlier (a negative number: later), for a
 // player whose picture or sound comes late.
 //
-// A setting the file leaves out keeps its default. A bad value gives one
-// console line that names the setting, and the setting keeps its default;
-// the game never writes the file.
+// A setting the file leaves out keeps its default, and the last line of a
+// setting is the one that counts. Every bad line gives one console line
+// that names its setting (or, for a line without "=", shows the line), and
+// the setting keeps its default; the game never writes the file.
 class Settings
 {
 public:
@@ -45,8 +57,11 @@ public:
     static void setForThisRun(const Settings& settings);
 
 private:
-    void readKeys(const QVariantMap& values);
-    void readInputOffset(const QVariantMap& values);
+    // A setting's name and its value, in the order the file gives them.
+    using Entry = QPair<QString, QString>;
+    static Settings fromEntries(const QList<Entry>& entries);
+    void readKey(int note, const QString& value, bool chosen[NoteCount]);
+    void readInputOffset(const QString& value);
     void giveCollidingKeysTheirDefaults(bool chosen[NoteCount]);
 
     int keys[NoteCount];

@@ -16,6 +16,15 @@ namespace {
 
 const int HighestNote = 4;
 const char* const DifficultyNames[] = { "EASY", "MEDIUM", "HARD", "INSANE" };
+const QString SongSuffix = QStringLiteral(".song");
+
+const QString NewSongName = QStringLiteral("New song");
+const int NewSongBpm = 120;
+const int NewSongSlots = 16;
+// One note to hear and see at once, a whole beat's rests in front of it.
+const int NewSongNoteSlot = 4;
+// A name with no letter or digit still gets a file name.
+const QString NamelessStem = QStringLiteral("song");
 
 int difficultyFromText(const QString& text)
 {
@@ -129,7 +138,14 @@ void Song::writeTo(QTextStream& out) const
 
 bool Song::saveEdited(const GameFolders& folders)
 {
+    if (fileName.isEmpty())
+        return saveAsNew(folders);
     const QString target = folders.savePath(fileName);
+    if (target.isEmpty()) {
+        qWarning("Not saved: '%s' came with the game, and your own songs folder '%s' is the game's songs folder",
+                 qPrintable(fileName), qPrintable(folders.playerSongsFolder()));
+        return false;
+    }
     if (target == fileName)
         return saveFile();
 
@@ -146,12 +162,139 @@ bool Song::saveEdited(const GameFolders& folders)
     return true;
 }
 
-void Song::insertByDifficulty(const Song& song)
+bool Song::saveAsNew(const GameFolders& folders)
+{
+    const QString folder = folders.playerSongsFolder();
+    if (folder.isEmpty()) {
+        qWarning("No folder for new songs in this run");
+        return false;
+    }
+    if (!QDir().mkpath(folder)) {
+        qErrnoWarning("Failed to create folder '%s'", qPrintable(folder));
+        return false;
+    }
+
+    // The first free name: never a file of the player's, nor one of a
+    // shipped song, whose place a player's file of the same name would take.
+    const QString stem = fileStemFor(name);
+    QString path;
+    for (int number = 1; path.isEmpty(); ++number) {
+        const QString candidate = number == 1 ? stem + SongSuffix : QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(SongSuffix);
+        if (QFileInfo::exists(QDir(folders.shippedSongsFolder()).filePath(candidate)))
+            continue;
+        // Claimed by making it: a file made in the meantime is never
+        // written over.
+        QFile claim(QDir(folder).filePath(candidate));
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            path = claim.fileName();
+        } else if (!claim.exists()) {
+            qErrnoWarning("Failed to open file '%s'", qPrintable(claim.fileName()));
+            return false;
+        }
+    }
+
+    Song own = *this;
+    own.fileName = path;
+    if (!own.saveFile()) {
+        QFile::remove(path);
+        return false;
+    }
+    fileName = path;
+    return true;
+}
+
+bool Song::readBack()
+{
+    Song fromFile;
+    if (fileName.isEmpty() || !fromFile.loadFile(fileName))
+        return false;
+    *this = fromFile;
+    return true;
+}
+
+QString Song::fileStemFor(const QString& name)
+{
+    // Letters and digits of any script; every run of anything else between
+    // them becomes one hyphen.
+    QString stem;
+    bool gap = false;
+    for (const uint character : name.toLower().toUcs4()) {
+        if (!QChar::isLetterOrNumber(character)) {
+            gap = true;
+            continue;
+        }
+        if (gap && !stem.isEmpty())
+            stem += QLatin1Char('-');
+        stem += QString::fromUcs4(&character, 1);
+        gap = false;
+    }
+    return stem.isEmpty() ? NamelessStem : stem;
+}
+
+Song Song::newSong()
+{
+    Song song;
+    song.name = NewSongName;
+    song.bpm = NewSongBpm;
+    song.difficulty = Easy;
+    for (int slot = 0; slot < NewSongSlots; ++slot)
+        song.notes << (slot == NewSongNoteSlot ? 1 : 0);
+    return song;
+}
+
+int Song::insertByDifficulty(const Song& song)
 {
     int index = 0;
     while (index < cache.size() && cache.at(index).difficulty <= song.difficulty)
         ++index;
     cache.insert(index, song);
+    return index;
+}
+
+Song* Song::addToLibrary(const Song& song)
+{
+    return &cache[insertByDifficulty(song)];
+}
+
+int Song::indexInLibrary(const Song* song)
+{
+    for (int index = 0; index < cache.size(); ++index) {
+        if (&cache.at(index) == song)
+            return index;
+    }
+    return -1;
+}
+
+void Song::removeFromLibrary(const Song* song)
+{
+    const int index = indexInLibrary(song);
+    if (index >= 0)
+        cache.removeAt(index);
+}
+
+void Song::moveInLibrary(const Song* song, int index)
+{
+    const int from = indexInLibrary(song);
+    if (from >= 0 && index >= 0 && index < cache.size())
+        cache.move(from, index);
+}
+
+void Song::placeInLibrary(const Song* song)
+{
+    const int from = indexInLibrary(song);
+    if (from < 0)
+        return;
+    const bool afterLower = from == 0 || cache.at(from - 1).difficulty <= song->difficulty;
+    const bool beforeHigher = from == cache.size() - 1 || cache.at(from + 1).difficulty >= song->difficulty;
+    if (afterLower && beforeHigher)
+        return;
+    // The others stand in order, so those it goes after come first.
+    int to = 0;
+    for (int index = 0; index < cache.size(); ++index) {
+        if (index != from && cache.at(index).difficulty <= song->difficulty)
+            ++to;
+    }
+    cache.move(from, to);
 }
 
 void Song::loadCache()

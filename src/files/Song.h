@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTypeInfo>
 
 class GameFolders;
 class QTextStream;
@@ -23,8 +24,14 @@ public:
     // Save the song the player edited where it belongs among `folders`:
     // back to its file, or, for a song that came with an installed game, to
     // the player's own copy, which is the song's file from then on. The
-    // installed file is never written.
+    // installed file is never written: where the player's songs folder is
+    // the installed one, such a song is not saved. A new song, which has no
+    // file yet, gets one in the player's songs folder, named after the song.
     bool saveEdited(const GameFolders& folders);
+    // Reads the song's file again into this record: what the game would
+    // play of it next time. False, with the record unchanged, when the
+    // file cannot be read.
+    bool readBack();
     // Writes this record in the song file format to any stream: a file,
     // standard output, a string.
     void writeTo(QTextStream& out) const;
@@ -33,6 +40,27 @@ public:
     // ordered by ascending difficulty.
     static void loadCache();
     static QList<Song> cache;
+
+    // The library changes while the game runs: a new song joins it, a new
+    // song never saved leaves it, a song whose difficulty changes moves to
+    // that difficulty's place. A Song* into the library stays valid through
+    // all of this until its own song leaves: the list holds each record on
+    // the heap and only moves pointers to it.
+    static Song* addToLibrary(const Song& song);
+    static void removeFromLibrary(const Song* song);
+    // Moves the song among those of its difficulty when it stands anywhere
+    // else: after every song of a lower or the same difficulty.
+    static void placeInLibrary(const Song* song);
+    // Where the song stands in the library; -1 when it is not there.
+    static int indexInLibrary(const Song* song);
+    static void moveInLibrary(const Song* song, int index);
+
+    // The song the editor starts a new song from: a name to change, a
+    // moderate tempo, one lane, and one note to hear at once.
+    static Song newSong();
+    // The name of a new song's file: its name in lower case, words joined
+    // by hyphens, without the ".song" that follows.
+    static QString fileStemFor(const QString& name);
 
     static QString difficultyToText(int difficulty);
 
@@ -45,7 +73,11 @@ public:
 private:
     enum LineResult { LineOk, SyntaxError };
     LineResult readLine(const QString& line);
-    static void insertByDifficulty(const Song& song);
+    bool saveAsNew(const GameFolders& folders);
+    static int insertByDifficulty(const Song& song);
 };
+
+// Each song in the library keeps its address while others come and go.
+static_assert(QTypeInfo<Song>::isLarge || QTypeInfo<Song>::isStatic, "QList<Song> must hold its songs on the heap");
 
 #endif

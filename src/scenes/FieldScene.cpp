@@ -7,6 +7,7 @@
 
 #include <GL/glu.h>
 #include <QMatrix4x4>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,6 +51,11 @@ const GLfloat InstrumentShininess = 5;
 const float BandAlpha = 0.8f;
 const float BandLeft = 0.15f;
 const float BandRight = 0.85f;
+// Marked beats lie under a light blue veil, a brighter line across each
+// end of it.
+const GLfloat MarkColour[] = { 0.55f, 0.8f, 1.0f, 0.45f };
+const GLfloat MarkEdgeColour[] = { 0.8f, 0.93f, 1.0f, 0.9f };
+const float MarkEdgeHalfDepth = 0.04f;
 // The sounding instrument grows by one of 0, 10, 20, 30 or 40 percent in
 // every frame.
 const int JitterSteps = 5;
@@ -241,6 +247,8 @@ void FieldScene::paintField(QSize size)
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (markedLast >= markedFirst)
+        paintMarkedSlots(slotFraction);
     if (song->notes.size() > firstSlot)
         paintNotes(firstSlot, slotFraction);
     paintInstruments();
@@ -373,6 +381,44 @@ void FieldScene::paintStrikeLine()
     glVertex3f(-halfWidth, 0, -StrikeLineHalfDepth);
     glVertex3f(-halfWidth, 0, StrikeLineHalfDepth);
     glVertex3f(halfWidth, 0, StrikeLineHalfDepth);
+    glEnd();
+}
+
+void FieldScene::paintMarkedSlots(double slotFraction)
+{
+    // Only what lies on the floor: from the tile behind the strike line to
+    // the far end.
+    const float nearestZ = float(FloorStart + 0.5 - slotFraction);
+    const float farthestZ = float(FloorStart + FloorTiles + 0.5 - slotFraction);
+    const float nearZ = std::max(float(markedFirst - position - 0.5), nearestZ);
+    const float farZ = std::min(float(markedLast - position + 0.5), farthestZ);
+    if (farZ <= nearZ)
+        return;
+    const float halfWidth = FloorWidth / 2;
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glColor4fv(MarkColour);
+    glBegin(GL_QUADS);
+    glVertex3f(halfWidth, 0, nearZ);
+    glVertex3f(-halfWidth, 0, nearZ);
+    glVertex3f(-halfWidth, 0, farZ);
+    glVertex3f(halfWidth, 0, farZ);
+    glEnd();
+    paintMarkEdge(float(markedFirst - position - 0.5), nearestZ, farthestZ);
+    paintMarkEdge(float(markedLast - position + 0.5), nearestZ, farthestZ);
+}
+
+void FieldScene::paintMarkEdge(float z, float nearestZ, float farthestZ)
+{
+    if (z < nearestZ || z > farthestZ)
+        return;
+    const float halfWidth = FloorWidth / 2;
+    glColor4fv(MarkEdgeColour);
+    glBegin(GL_QUADS);
+    glVertex3f(halfWidth, 0, z - MarkEdgeHalfDepth);
+    glVertex3f(-halfWidth, 0, z - MarkEdgeHalfDepth);
+    glVertex3f(-halfWidth, 0, z + MarkEdgeHalfDepth);
+    glVertex3f(halfWidth, 0, z + MarkEdgeHalfDepth);
     glEnd();
 }
 

@@ -60,9 +60,13 @@ public:
     double position = 0.0;
     Song* song = nullptr;
     int activeNote = 0;
+    // The beats the floor shows marked, from the first to the last; none
+    // while the last comes before the first.
+    int markedFirst = 0;
+    int markedLast = -1;
 
 public slots:
-    void setSong(Song* song);
+    virtual void setSong(Song* song);
     void paintField(QSize size);
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -87,6 +91,8 @@ private:
     void setUpCamera(QSize size);
     void paintFloor(double slotFraction, bool firstTileWhite);
     void paintStrikeLine();
+    void paintMarkedSlots(double slotFraction);
+    void paintMarkEdge(float z, float nearestZ, float farthestZ);
     void paintNotes(double firstSlot, double slotFraction);
     void paintNoteShape(int note, bool isCurrentSlot, bool beginsOrEnds, bool held, double slotFraction);
     void paintNoteShadow(int note, int before, int after);

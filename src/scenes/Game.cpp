@@ -2,6 +2,7 @@
 
 #include "Honkarama.h"
 #include "Records.h"
+#include "ResultsScreen.h"
 #include "Song.h"
 
 #include <QDebug>
@@ -49,6 +50,34 @@ int addPoints(int score, double points)
     return int(total);
 }
 
+// A play that went to its end is entered in this run's records, where it
+// keeps them, and one line on the console says how it went. The play
+// learns the best so far and whether it set a new one: only a play that
+// did better than the record as this game knew it (than nothing, where the
+// song had none) and that the record now holds, whatever another game
+// entered in the meantime.
+void enterRecords(ResultsScreen::Play* play)
+{
+    Records& records = Records::ofThisRun();
+    if (records.state() == Records::NotKept)
+        return;
+    QString line = QStringLiteral("Score %1, longest streak %2").arg(play->score).arg(play->longestStreak);
+    const Records::Best before = records.best(*play->song).value_or(Records::Best{});
+    const std::optional<Records::Best> best = records.enter(*play->song, play->score, play->longestStreak);
+    play->recordsKept = records.state() == Records::Kept;
+    if (best) {
+        line += QStringLiteral("; best so far: score %1, longest streak %2").arg(best->score).arg(best->streak);
+        play->best = best;
+        play->newBestScore = play->score > before.score && best->score == play->score;
+        play->newBestStreak = play->longestStreak > before.streak && best->streak == play->longestStreak;
+    } else if (records.state() == Records::Unreadable) {
+        line += QStringLiteral("; no records are kept in this game");
+    } else {
+        line += QStringLiteral("; not entered in the records");
+    }
+    qDebug().noquote() << line;
+}
+
 } // namespace
 
 Game::Game()
@@ -62,6 +91,7 @@ void Game::start()
 {
     position = -double(LeadInBeats);
     lastPosition = position;
+    tally = PlayTally(*song);
     timer.start(TickIntervalMs);
     spinner.start();
     playTime->start();
@@ -87,10 +117,15 @@ int Game::previousSlotNote(double at) const
     return current > 0 ? noteAt(qint64(current) - 1) : noteAt(qint64(current));
 }
 
+qint64 Game::nextSlot(double at) const
+{
+    const qint64 current = qint64(std::floor(at));
+    return at < noteCount() - 2 ? current + 1 : current;
+}
+
 int Game::nextSlotNote(double at) const
 {
-    const double current = std::floor(at);
-    return at < noteCount() - 2 ? noteAt(qint64(current) + 1) : noteAt(qint64(current));
+    return noteAt(nextSlot(at));
 }
 
 // The player's input is judged against the song as it stood the input
@@ -125,8 +160,7 @@ void Game::timeout()
     // A late tick can step over the last run-out beat, so any later beat
     // ends the song too.
     if (std::floor(position) >= double(count) + RunOutBeats) {
-        enterRecords();
-        leaveToMenu();
+        showResults();
         return;
     }
     const double judged = judgedPosition();
@@ -149,21 +183,17 @@ void Game::timeout()
     lastPosition = position;
 }
 
-// The song was played to its end: its record, and one line on the console,
-// where this run keeps records.
-void Game::enterRecords()
+// The song was played to its end: its record, and the results screen in
+// place of the game.
+void Game::showResults()
 {
-    Records& records = Records::ofThisRun();
-    if (records.state() == Records::NotKept)
-        return;
-    QString line = QStringLiteral("Score %1, longest streak %2").arg(score).arg(longestStreak);
-    if (records.state() == Records::Kept) {
-        const Records::Best best = records.enter(*song, score, longestStreak);
-        line += QStringLiteral("; best so far: score %1, longest streak %2").arg(best.score).arg(best.streak);
-    } else {
-        line += QStringLiteral("; no records are kept in this game");
-    }
-    qDebug().noquote() << line;
+    ResultsScreen::Play play;
+    play.song = song;
+    play.score = score;
+    play.longestStreak = longestStreak;
+    play.tally = tally;
+    enterRecords(&play);
+    host->setScene(new ResultsScreen(play, new BGSpinner));
 }
 
 void Game::judgeHalfBeat(double judged)
@@ -174,6 +204,7 @@ void Game::judgeHalfBeat(double judged)
             missed = true;
             singleShot(FlashMs, SLOT(stopHilight()));
         }
+        tally.countFailedBeat();
         qDebug() << "failed beat";
     }
     const int next = nextSlotNote(judged);
@@ -242,7 +273,8 @@ void Game::noteSwitch(int previousNote)
         return;
     }
 
-    const int current = noteAt(qint64(std::floor(judged)));
+    const qint64 currentSlot = qint64(std::floor(judged));
+    const int current = noteAt(currentSlot);
     const int previous = previousSlotNote(judged);
     const int next = nextSlotNote(judged);
     // Milliseconds from the nearest whole beat, positive after it.
@@ -251,7 +283,8 @@ void Game::noteSwitch(int previousNote)
     if (activeNote == previousNote)
         return;
 
-    const int target = offsetMs > 0 ? current : next;
+    const qint64 targetSlot = offsetMs > 0 ? currentSlot : nextSlot(judged);
+    const int target = noteAt(targetSlot);
     if (activeNote > song->difficulty || target == 0 || current == previous || activeNote != target)
         activeNote = 0;
 
@@ -262,11 +295,16 @@ void Game::noteSwitch(int previousNote)
             beatOk = false;
         return;
     }
-    hit();
+    hit(targetSlot);
 }
 
-void Game::hit()
+void Game::hit(qint64 slot)
 {
+    // The press is judged where the song stood at the last tick; its
+    // timing is taken where the song stood as it came, between the ticks,
+    // so that the tick does not make every hit look early, and before the
+    // sound is started, which takes its own time.
+    tally.countHit(int(slot), judgedPosition() + beatsIn(double(playTime->elapsed())));
     const int oldFactor = factor();
     ++combo;
     longestStreak = std::max(longestStreak, combo);

@@ -3,6 +3,7 @@
 
 #include "BGSpinner.h"
 #include "FieldScene.h"
+#include "PlayTally.h"
 #include "Vuvuzela.h"
 
 #include <QTimer>
@@ -43,6 +44,9 @@ public:
     Vuvuzela vuvuzela;
     // The longest run of hits in this game.
     int longestStreak = 0;
+    // The notes struck, the beats failed and the hits' timing, for the
+    // results screen.
+    PlayTally tally;
 
 public slots:
     void keyPressEvent(QKeyEvent* event) override;
@@ -56,12 +60,13 @@ protected slots:
 private:
     int noteCount() const;
     int previousSlotNote(double at) const;
+    qint64 nextSlot(double at) const;
     int nextSlotNote(double at) const;
     double inputOffsetBeats() const;
     void judgeHalfBeat(double judged);
     void addHoldingPoints(double judged, double judgedBefore);
-    void hit();
-    void enterRecords();
+    void hit(qint64 slot);
+    void showResults();
     void paintStatus(QPainter& painter, QSize size);
     void paintFlash(QPainter& painter, QSize size);
     void paintQuitPrompt(QPainter& painter, QSize size);

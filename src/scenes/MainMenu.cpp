@@ -92,10 +92,10 @@ void MainMenu::activate(Item item)
 {
     switch (item) {
     case ItemStartGame:
-        openSongSelection(new Game);
+        openSongSelection(new Game, SongSelect::LibrarySongs);
         break;
     case ItemSongEditor:
-        openSongSelection(new SongEditor);
+        openSongSelection(new SongEditor, SongSelect::NewSongAndLibrarySongs);
         break;
     case ItemExit:
         QCoreApplication::exit(0);
@@ -103,9 +103,9 @@ void MainMenu::activate(Item item)
     }
 }
 
-void MainMenu::openSongSelection(FieldScene* scene)
+void MainMenu::openSongSelection(FieldScene* scene, SongSelect::Entries entries)
 {
-    SongSelect* selection = new SongSelect(scene, new BGSpinner);
+    SongSelect* selection = new SongSelect(scene, new BGSpinner, entries);
     delete spinner;
     spinner = nullptr;
     // The menu is deleted inside setScene.

@@ -2,6 +2,7 @@
 #define MAINMENU_H
 
 #include "SceneBase.h"
+#include "SongSelect.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -43,7 +44,7 @@ protected slots:
 
 private:
     void activate(Item item);
-    void openSongSelection(class FieldScene* scene);
+    void openSongSelection(class FieldScene* scene, SongSelect::Entries entries);
     void paintItems(QPainter& painter, QSize size);
 };
 

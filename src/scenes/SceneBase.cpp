@@ -13,6 +13,11 @@ void SceneBase::stop()
 {
 }
 
+bool SceneBase::agreesToClose()
+{
+    return true;
+}
+
 void SceneBase::keyPressEvent(QKeyEvent*)
 {
 }

@@ -18,6 +18,9 @@ public:
 
     virtual void start();
     virtual void stop();
+    // The window is about to close. True lets it; a scene that first asks
+    // the player says false, and closes the window itself once answered.
+    virtual bool agreesToClose();
 
     // Set by Honkarama::setScene just before start(); null before.
     Honkarama* host = nullptr;

@@ -5,6 +5,7 @@
 #include "Song.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QTextStream>
 #include <algorithm>
@@ -20,6 +21,24 @@ const double LabelShadowOffset = 3.0;
 const double LabelBelowTop = 10.0;
 const int LabelPointSize = 30;
 
+const int HelpPointSize = 12;
+const int HelpPadding = 6;
+const int HelpLeft = 12;
+const QColor HelpBarColour(0, 0, 0, 150);
+const QColor HelpTextColour(255, 240, 220);
+
+const QColor VeilColour(0, 0, 0, 200);
+const int PromptPointSize = 30;
+const char* const PromptText = "Save changes? (Y)es, (N)o, Esc to stay";
+
+const char* const SavedText = "Song saved";
+const char* const SavingFailedText = "Saving failed";
+
+QString keyName(int key)
+{
+    return QKeySequence(key).toString(QKeySequence::NativeText);
+}
+
 } // namespace
 
 // The cursor never leaves the list on its own: the list always holds at
@@ -34,6 +53,12 @@ SongEditor::SongEditor()
 
 SongEditor::~SongEditor() = default;
 
+void SongEditor::setSong(Song* newSong)
+{
+    FieldScene::setSong(newSong);
+    editing.reset(new SongEditing(newSong, &position));
+}
+
 void SongEditor::start()
 {
     spinner.start();
@@ -46,36 +71,49 @@ void SongEditor::stop()
 {
 }
 
-int SongEditor::slotCount() const
-{
-    return song->notes.size();
-}
-
-qint64 SongEditor::currentSlot() const
-{
-    return qint64(std::floor(position));
-}
-
 void SongEditor::keyPressEvent(QKeyEvent* event)
 {
+    if (prompt != NoPrompt)
+        answerPrompt(event);
+    else if (form)
+        formKey(event);
+    else if (event->modifiers() & Qt::ControlModifier)
+        commandKey(event);
+    else
+        editingKey(event);
+}
+
+void SongEditor::keyReleaseEvent(QKeyEvent*)
+{
+}
+
+void SongEditor::editingKey(QKeyEvent* event)
+{
+    const bool marking = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {
     case Qt::Key_Up:
-        stepUp();
+        if (marking)
+            editing->markUp();
+        else
+            editing->stepUp();
         break;
     case Qt::Key_Down:
-        stepDown();
+        if (marking)
+            editing->markDown();
+        else
+            editing->stepDown();
         break;
     case Qt::Key_Home:
-        position = 0.0;
+        editing->toFirstBeat();
         break;
     case Qt::Key_End:
-        jumpToEnd();
+        editing->toLastBeat();
         break;
     case Qt::Key_Insert:
-        insertRest();
+        editing->insertRest();
         break;
     case Qt::Key_Delete:
-        deleteSlot();
+        editing->deleteBeats();
         break;
     case Qt::Key_S:
         save();
@@ -84,9 +122,8 @@ void SongEditor::keyPressEvent(QKeyEvent* event)
         togglePlayBack();
         break;
     case Qt::Key_Escape:
-        // The editor is deleted inside setScene; unsaved changes stay in
-        // the library for the rest of the run.
-        leaveToMenu();
+        // The editor may be deleted inside.
+        askOrLeave();
         return;
     default:
         break;
@@ -97,72 +134,162 @@ void SongEditor::keyPressEvent(QKeyEvent* event)
         noteSwitch(note);
 }
 
-void SongEditor::keyReleaseEvent(QKeyEvent*)
+// With Ctrl held a key is a command, never a note, whatever the player's
+// keys are.
+void SongEditor::commandKey(QKeyEvent* event)
 {
+    switch (event->key()) {
+    case Qt::Key_Z:
+        if (event->modifiers() & Qt::ShiftModifier)
+            redo();
+        else
+            undo();
+        break;
+    case Qt::Key_Y:
+        redo();
+        break;
+    case Qt::Key_C:
+        copy();
+        break;
+    case Qt::Key_X:
+        cut();
+        break;
+    case Qt::Key_V:
+        paste();
+        break;
+    case Qt::Key_E:
+        form.reset(new SongDetailsForm(*song));
+        break;
+    case Qt::Key_S:
+        save();
+        break;
+    default:
+        break;
+    }
 }
 
-void SongEditor::stepUp()
+void SongEditor::formKey(QKeyEvent* event)
 {
-    position += 1.0;
-    // One step past the last slot grows the song by a beat.
-    while (currentSlot() >= slotCount())
-        song->notes.append(0);
-}
-
-void SongEditor::stepDown()
-{
-    if (position <= 0)
-        return;
-    stepBack();
-    // Stepping back from the last slot drops it again while it is empty.
-    if (position == slotCount() - 2 && song->notes.last() == 0)
-        song->notes.removeLast();
-}
-
-void SongEditor::stepBack()
-{
-    position = std::max(0.0, position - 1.0);
-}
-
-void SongEditor::jumpToEnd()
-{
-    position = slotCount() - 1;
-}
-
-void SongEditor::insertRest()
-{
-    // Beyond the end there are only rests already.
-    if (currentSlot() < slotCount())
-        song->notes.insert(int(currentSlot()), 0);
-}
-
-void SongEditor::deleteSlot()
-{
-    if (currentSlot() < slotCount())
-        song->notes.removeAt(int(currentSlot()));
-    if (song->notes.isEmpty())
-        song->notes.append(0);
-    if (position > 0)
-        stepBack();
+    switch (form->keyPress(event)) {
+    case SongDetailsForm::Applied: {
+        const QString refusal = editing->changeDetails(form->name, form->bpm, form->difficulty);
+        if (refusal.isEmpty())
+            form.reset();
+        else
+            form->message = refusal;
+        break;
+    }
+    case SongDetailsForm::Dropped:
+        form.reset();
+        break;
+    case SongDetailsForm::StaysOpen:
+        break;
+    }
 }
 
 void SongEditor::noteSwitch(int note)
 {
-    while (currentSlot() >= slotCount())
-        song->notes.append(0);
-    int& slot = song->notes[int(currentSlot())];
-    slot = slot == note ? 0 : note;
+    editing->switchNote(note);
 }
 
-void SongEditor::save()
+void SongEditor::say(const QString& text)
 {
-    message = song->saveEdited(GameFolders::ofThisRun()) ? QStringLiteral("Song saved") : QStringLiteral("Saving failed");
+    message = text;
     singleShot(MessageMs, SLOT(clearmsg()));
 }
 
 void SongEditor::clearmsg()
 {
     message.clear();
+}
+
+bool SongEditor::save()
+{
+    const bool saved = editing->save(GameFolders::ofThisRun());
+    say(QString::fromLatin1(saved ? SavedText : SavingFailedText));
+    return saved;
+}
+
+void SongEditor::undo()
+{
+    const QString undone = editing->undo();
+    say(undone.isEmpty() ? QStringLiteral("Nothing to undo") : QStringLiteral("Undone: %1").arg(undone));
+}
+
+void SongEditor::redo()
+{
+    const QString redone = editing->redo();
+    say(redone.isEmpty() ? QStringLiteral("Nothing to redo") : QStringLiteral("Redone: %1").arg(redone));
+}
+
+void SongEditor::copy()
+{
+    say(QStringLiteral("Copied %1").arg(SongEditing::beatsText(editing->copyBeats())));
+}
+
+void SongEditor::cut()
+{
+    say(QStringLiteral("Cut %1").arg(SongEditing::beatsText(editing->cutBeats())));
+}
+
+void SongEditor::paste()
+{
+    const int count = editing->pasteBeats();
+    say(count == 0 ? QStringLiteral("Nothing to paste") : QStringLiteral("Pasted %1").arg(SongEditing::beatsText(count)));
+}
+
+void SongEditor::askOrLeave()
+{
+    if (editing->hasUnsavedChanges())
+        prompt = LeavePrompt;
+    else
+        leave();
+}
+
+bool SongEditor::agreesToClose()
+{
+    if (!editing || !editing->hasUnsavedChanges())
+        return true;
+    form.reset();
+    prompt = ClosePrompt;
+    return false;
+}
+
+void SongEditor::answerPrompt(QKeyEvent* event)
+{
+    // A key held down from before the question answers nothing.
+    if (event->isAutoRepeat())
+        return;
+    switch (event->key()) {
+    case Qt::Key_Y:
+        if (!save()) {
+            prompt = NoPrompt;
+            return;
+        }
+        leave();
+        return;
+    case Qt::Key_N:
+        leave();
+        return;
+    case Qt::Key_Escape:
+        prompt = NoPrompt;
+        return;
+    default:
+        return;
+    }
+}
+
+// Back to the menu, or out of the game where the window was being closed.
+// Changes still unsaved are dropped: the library keeps the song only as
+// its file holds it. The editor is deleted inside.
+void SongEditor::leave()
+{
+    const bool closeWindow = prompt == ClosePrompt;
+    Honkarama* window = host;
+    editing->dropChanges();
+    leaveToMenu();
+    if (closeWindow)
+        window->close();
 }
 
 void SongEditor::togglePlayBack()
@@ -172,6 +299,7 @@ void SongEditor::togglePlayBack()
         position = std::floor(position);
         return;
     }
+    editing->dropMark();
     playing = true;
     lastPosition = position;
     playTime->start();
@@ -192,12 +320,14 @@ void SongEditor::timeout()
 
 void SongEditor::playBackTick()
 {
+    const int slotCount = song->notes.size();
+    const auto currentSlot = [this] { return qint64(std::floor(position)); };
     // Play-back ends on the last slot, or as soon as a fast tempo or a late
     // tick carries it past the end; the cursor then rests in the last slot.
-    if (playing && currentSlot() >= slotCount() - 1) {
+    if (playing && currentSlot() >= slotCount - 1) {
         stopPlayBack();
-        if (currentSlot() > slotCount() - 1)
-            position = slotCount() - 1;
+        if (currentSlot() > slotCount - 1)
+            position = slotCount - 1;
     }
     if (!playing)
         return;
@@ -215,11 +345,28 @@ void SongEditor::playBackTick()
 
 void SongEditor::enterSlot()
 {
-    activeNote = noteAt(currentSlot());
+    activeNote = noteAt(qint64(std::floor(position)));
     if (activeNote > 0 && activeNote != noteAt(qint64(std::floor(lastPosition))))
         vuvuzela.play(activeNote);
     else if (activeNote == 0)
         vuvuzela.delayedStop(FadeMs);
+}
+
+QStringList SongEditor::helpLines() const
+{
+    if (prompt != NoPrompt)
+        return {};
+    if (form)
+        return { QStringLiteral("\u2191\u2193 line     \u2190\u2192 change     Page Up/Down tempo \u00b110     "
+                                "Backspace     Return apply     Esc drop the changes") };
+    QStringList noteKeys;
+    for (int note = 1; note <= std::clamp(song->difficulty, 1, int(Settings::NoteCount)); ++note)
+        noteKeys << keyName(settings.keyOfNote(note));
+    return { QStringLiteral("\u2191\u2193 beat     Shift+\u2191\u2193 mark     Home End     Insert rest     Delete     "
+                            "%1 note     P play     S save     Esc leave")
+                 .arg(noteKeys.join(QLatin1Char(' '))),
+             QStringLiteral("Ctrl+Z undo     Ctrl+Y redo     Ctrl+X cut     Ctrl+C copy     Ctrl+V paste     "
+                            "Ctrl+E name, tempo, difficulty") };
 }
 
 void SongEditor::paint(QSize size)
@@ -227,10 +374,25 @@ void SongEditor::paint(QSize size)
     glClearColor(0.9f, 0.4f, 0.0f, 1.0f);
     Honkarama::clearWindow();
     paintSpinnerBesideFloor(spinner, size);
+    markedFirst = editing->hasMark() ? editing->markedFirst() : 0;
+    markedLast = editing->hasMark() ? editing->markedLast() : -1;
     paintField(size);
 
     QPainter painter(&host->overlay);
     painter.setRenderHint(QPainter::Antialiasing);
+    paintLabels(painter, size);
+    paintHelp(painter, size, helpLines());
+    if (form)
+        form->paint(painter, size);
+    if (prompt != NoPrompt)
+        paintPrompt(painter, size);
+    painter.end();
+
+    host->paintOverlay();
+}
+
+void SongEditor::paintLabels(QPainter& painter, QSize size)
+{
     painter.setFont(textFont(LabelPointSize));
     const QFontMetrics metrics = painter.fontMetrics();
     const double top = metrics.height() + LabelBelowTop;
@@ -240,12 +402,45 @@ void SongEditor::paint(QSize size)
 
     QString beatLabel;
     QTextStream(&beatLabel, QIODevice::ReadWrite) << "Beat " << std::floor(position);
+    const QPointF labelShadow(LabelShadowOffset, LabelShadowOffset);
     const double labelWidth = metrics.horizontalAdvance(beatLabel);
-    paintLabel(painter, beatLabel, QPointF(size.width() - labelWidth - LabelRightMargin, top),
-               QPointF(LabelShadowOffset, LabelShadowOffset));
-    painter.end();
+    paintLabel(painter, beatLabel, QPointF(size.width() - labelWidth - LabelRightMargin, top), labelShadow);
 
-    host->paintOverlay();
+    if (editing->hasMark()) {
+        const int first = editing->markedFirst();
+        const int last = editing->markedLast();
+        const QString marked = first == last ? QStringLiteral("Marked %1").arg(first)
+                                             : QStringLiteral("Marked %1\u2013%2").arg(first).arg(last);
+        const double markedWidth = metrics.horizontalAdvance(marked);
+        paintLabel(painter, marked, QPointF(size.width() - markedWidth - LabelRightMargin, top + metrics.height()),
+                   labelShadow);
+    }
+}
+
+void SongEditor::paintHelp(QPainter& painter, QSize size, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    painter.setFont(QFont("Sans", HelpPointSize));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int barHeight = metrics.height() * lines.size() + 2 * HelpPadding;
+    const int top = size.height() - barHeight;
+    painter.fillRect(0, top, size.width(), barHeight, HelpBarColour);
+    painter.setPen(HelpTextColour);
+    for (int line = 0; line < lines.size(); ++line)
+        painter.drawText(QPoint(HelpLeft, top + HelpPadding + line * metrics.height() + metrics.ascent()),
+                         lines.at(line));
+}
+
+void SongEditor::paintPrompt(QPainter& painter, QSize size)
+{
+    painter.fillRect(QRect(QPoint(0, 0), size), VeilColour);
+    painter.setFont(textFont(PromptPointSize));
+    const QString text = QString::fromLatin1(PromptText);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int x = size.width() / 2 - metrics.horizontalAdvance(text) / 2;
+    const int y = size.height() / 2 - metrics.height() / 2;
+    host->drawText(painter, QPoint(x, y), text);
 }
 
 void SongEditor::paintLabel(QPainter& painter, const QString& text, const QPointF& baseline,

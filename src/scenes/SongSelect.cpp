@@ -18,14 +18,17 @@ const int TitleBarPadding = 20;
 const QColor TitleBarColour(225, 102, 0, 200);
 const char* const TitleText = "Select Song";
 const char* const RecordText = "Best: %1 points, streak %2";
-// The record is read like the game's score and streak, in their size.
-const int RecordPointSize = 30;
+const int TitlePointSize = 40;
+// The bottom line is read like the game's score and streak, in their size.
+const int BottomLinePointSize = 30;
+const char* const NewSongText = "New song";
 
 } // namespace
 
-SongSelect::SongSelect(FieldScene* scene, BGSpinner* spinner)
+SongSelect::SongSelect(FieldScene* scene, BGSpinner* spinner, Entries entries)
     : spinner(spinner)
     , scene(scene)
+    , newSongRows(entries == NewSongAndLibrarySongs ? 1 : 0)
 {
     findRecordLine();
 }
@@ -43,14 +46,37 @@ void SongSelect::stop()
 {
 }
 
+void SongSelect::highlightSong(const Song* song)
+{
+    const int index = Song::indexInLibrary(song);
+    if (index >= 0)
+        selected = newSongRows + index;
+    findRecordLine();
+}
+
 void SongSelect::timeout()
 {
     host->updateGL();
 }
 
+int SongSelect::rowCount() const
+{
+    return newSongRows + Song::cache.size();
+}
+
+int SongSelect::songIndex(int row) const
+{
+    return row - newSongRows;
+}
+
+QString SongSelect::rowText(int row) const
+{
+    return songIndex(row) < 0 ? QString::fromLatin1(NewSongText) : Song::cache.at(songIndex(row)).name;
+}
+
 void SongSelect::keyPressEvent(QKeyEvent* event)
 {
-    const int last = Song::cache.size() - 1;
+    const int last = rowCount() - 1;
     switch (event->key()) {
     case Qt::Key_Up:
         selected = selected == 0 ? last : selected - 1;
@@ -61,7 +87,7 @@ void SongSelect::keyPressEvent(QKeyEvent* event)
         findRecordLine();
         break;
     case Qt::Key_Return:
-        if (!Song::cache.isEmpty())
+        if (rowCount() > 0)
             chooseSong();
         break;
     case Qt::Key_Escape:
@@ -75,8 +101,9 @@ void SongSelect::keyPressEvent(QKeyEvent* event)
 void SongSelect::chooseSong()
 {
     // The scene works on the library's own entry, so the editor's changes
-    // are what later games play.
-    scene->setSong(&Song::cache[selected]);
+    // are what later games play. A new song joins the library at once.
+    const int index = songIndex(selected);
+    scene->setSong(index < 0 ? Song::addToLibrary(Song::newSong()) : &Song::cache[index]);
     delete spinner;
     spinner = nullptr;
     host->noise->pause();
@@ -97,10 +124,12 @@ void SongSelect::paint(QSize size)
 
     QPainter painter(&host->overlay);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(QFont("Sans", 40, 75, false));
+    painter.setFont(QFont("Sans", TitlePointSize, 75, false));
     paintSongList(painter, size);
-    paintTitleBar(painter, size);
-    paintRecordBar(painter, size);
+    paintTitleBar(host, painter, size, QString::fromLatin1(TitleText));
+    // A song without a record leaves the bottom of the list as it is.
+    if (!recordLine.isEmpty())
+        paintBottomBar(host, painter, size, recordLine);
     painter.end();
 
     host->paintOverlay();
@@ -114,12 +143,12 @@ void SongSelect::paintSongList(QPainter& painter, QSize size)
     // The highlighted song always stands at half the height; the list
     // scrolls around it.
     float y = size.height() / 2 - lineHeight * selected;
-    for (int i = 0; i < Song::cache.size(); ++i, y += lineHeight) {
+    for (int i = 0; i < rowCount(); ++i, y += lineHeight) {
         // A row a whole line beyond the window's edge, shadow and all,
         // cannot touch it.
         if (y < -lineHeight || y > size.height() + lineHeight)
             continue;
-        const QString& name = Song::cache.at(i).name;
+        const QString name = rowText(i);
         float x = w / 2 - metrics.horizontalAdvance(name) / 2;
         if (i == selected)
             x += MainMenu::swayOffset(animationTime.elapsed());
@@ -127,13 +156,13 @@ void SongSelect::paintSongList(QPainter& painter, QSize size)
     }
 }
 
-void SongSelect::paintTitleBar(QPainter& painter, QSize size)
+void SongSelect::paintTitleBar(Honkarama* host, QPainter& painter, QSize size, const QString& title)
 {
     const int w = size.width();
+    painter.setFont(QFont("Sans", TitlePointSize, 75, false));
     const QFontMetrics metrics = painter.fontMetrics();
     const int lineHeight = metrics.height();
     painter.fillRect(0, 0, w, lineHeight + TitleBarPadding, TitleBarColour);
-    const QString title = QString::fromLatin1(TitleText);
     const int x = int(w / 2.0 - metrics.horizontalAdvance(title) / 2.0);
     host->drawText(painter, QPoint(x, lineHeight), title);
 }
@@ -141,26 +170,25 @@ void SongSelect::paintTitleBar(QPainter& painter, QSize size)
 void SongSelect::findRecordLine()
 {
     recordLine.clear();
-    if (selected < 0 || selected >= Song::cache.size())
+    const int index = songIndex(selected);
+    if (index < 0 || index >= Song::cache.size())
         return;
-    const std::optional<Records::Best> best = Records::ofThisRun().best(Song::cache.at(selected));
+    const std::optional<Records::Best> best = Records::ofThisRun().best(Song::cache.at(index));
     if (best)
         recordLine = QString::fromLatin1(RecordText).arg(best->score).arg(best->streak);
 }
 
-// The highlighted song's record in a bar like the title's, along the
-// bottom of the window, over any song rows that scrolled down under it.
-// A song without a record leaves the bottom of the list as it is.
-void SongSelect::paintRecordBar(QPainter& painter, QSize size)
+// A bar like the title's along the bottom of the window, over any song
+// rows that scrolled down under it: the list writes the highlighted song's
+// record there.
+void SongSelect::paintBottomBar(Honkarama* host, QPainter& painter, QSize size, const QString& line)
 {
-    if (recordLine.isEmpty())
-        return;
     const int w = size.width();
-    painter.setFont(FieldScene::textFont(RecordPointSize));
+    painter.setFont(FieldScene::textFont(BottomLinePointSize));
     const QFontMetrics metrics = painter.fontMetrics();
     const int barHeight = metrics.height() + TitleBarPadding;
     const int top = size.height() - barHeight;
     painter.fillRect(0, top, w, barHeight, TitleBarColour);
-    const int x = int(w / 2.0 - metrics.horizontalAdvance(recordLine) / 2.0);
-    host->drawText(painter, QPoint(x, top + metrics.height()), recordLine);
+    const int x = int(w / 2.0 - metrics.horizontalAdvance(line) / 2.0);
+    host->drawText(painter, QPoint(x, top + metrics.height()), line);
 }

@@ -1,5 +1,6 @@
 #include "Vuvuzela.h"
 
+#include "DataFiles.h"
 #include "GameFolders.h"
 #include "SDLSupport.h"
 
@@ -10,7 +11,7 @@ Vuvuzela::Vuvuzela()
 {
     const GameFolders folders = GameFolders::ofThisRun();
     for (int i = 0; i < NoteCount; ++i) {
-        const QString path = folders.dataFile(QStringLiteral("vuvuzela") + QChar('1' + i) + QStringLiteral(".wav"));
+        const QString path = folders.dataFile(DataFiles::vuvuzelaSample(i + 1));
         samples[i] = new SDLAudioObject(this);
         if (!samples[i]->load(path))
             qDebug() << "Failed to load " << path;

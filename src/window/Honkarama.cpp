@@ -1,9 +1,11 @@
 #include "Honkarama.h"
 
+#include "DataFiles.h"
 #include "GameFolders.h"
 #include "SDLSupport.h"
 #include "SceneBase.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QtMath>
@@ -11,12 +13,6 @@
 #include <cstdio>
 
 namespace {
-
-const char* const MenuBackgroundFile = "menubg.png";
-const char* const LogoFile = "logo.png";
-const char* const GrassFile = "grass.png";
-const char* const ShadowFile = "shadow.png";
-const char* const NoiseFile = "noise.wav";
 
 const QColor TextShadowColor(0, 0, 0, 255);
 const QColor TextColor(167, 19, 19, 255);
@@ -62,14 +58,14 @@ bool Honkarama::loadTexture(const QString& path, GLuint& texture)
 bool Honkarama::initialize()
 {
     const GameFolders folders = GameFolders::ofThisRun();
-    if (!loadTexture(folders.dataFile(MenuBackgroundFile), menuBackgroundTexture)
-        || !loadTexture(folders.dataFile(LogoFile), logoTexture)
-        || !loadTexture(folders.dataFile(GrassFile), grassTexture)
-        || !loadTexture(folders.dataFile(ShadowFile), shadowTexture))
+    if (!loadTexture(folders.dataFile(DataFiles::MenuBackground), menuBackgroundTexture)
+        || !loadTexture(folders.dataFile(DataFiles::Logo), logoTexture)
+        || !loadTexture(folders.dataFile(DataFiles::Grass), grassTexture)
+        || !loadTexture(folders.dataFile(DataFiles::Shadow), shadowTexture))
         return false;
 
     noise = new SDLAudioObject(this);
-    const QString noiseFile = folders.dataFile(NoiseFile);
+    const QString noiseFile = folders.dataFile(DataFiles::Noise);
     if (!noise->load(noiseFile)) {
         qErrnoWarning("Failed to load %s", qPrintable(noiseFile));
         return false;
@@ -158,6 +154,15 @@ void Honkarama::takeKey(QKeyEvent* event)
         fullScreenKeys.press(event);
     else
         fullScreenKeys.release(event);
+}
+
+void Honkarama::closeEvent(QCloseEvent* event)
+{
+    // A scene with something to lose asks the player first.
+    if (currentScene && !currentScene->agreesToClose())
+        event->ignore();
+    else
+        QGLWidget::closeEvent(event);
 }
 
 void Honkarama::deliverKey(QKeyEvent* event)

@@ -101,6 +101,7 @@ protected slots:
 protected:
     void paintGL() override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool loadTexture(const QString& path, GLuint& texture);

@@ -1,0 +1,36 @@
+#ifndef IMPORTSUMMARY_H
+#define IMPORTSUMMARY_H
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What a collection import did, file by file, told at its end: how many
+// songs it wrote from how many files, then every file it skipped and
+// every song it left out of the others, each with why.
+class ImportSummary
+{
+public:
+    // The songs and problems noted next belong to this file.
+    void startFile(const QString& path);
+    void songWritten();
+    // The whole file, when `difficulty` is empty; else its song of that
+    // difficulty.
+    void leftOut(const QString& why, const QString& difficulty = QString());
+
+    // Whether every song asked for was written.
+    bool isComplete() const;
+    QStringList lines(const QString& folder) const;
+
+private:
+    struct FileOutcome
+    {
+        QString path;
+        int songsWritten = 0;
+        QStringList problems;
+    };
+
+    QList<FileOutcome> files;
+};
+
+#endif

@@ -1,0 +1,37 @@
+#ifndef DATAFILES_H
+#define DATAFILES_H
+
+#include <QString>
+#include <QStringList>
+
+// The pictures and samples the game loads from its data/ folder, named
+// once: the window and the instrument load them, and a folder counts as
+// the game's own only when it holds every one.
+namespace DataFiles {
+
+const char* const MenuBackground = "menubg.png";
+const char* const Logo = "logo.png";
+const char* const Grass = "grass.png";
+const char* const Shadow = "shadow.png";
+const char* const Noise = "noise.wav";
+const int VuvuzelaNotes = 4;
+
+// The sample of one of the instrument's notes, 1 to 4.
+inline QString vuvuzelaSample(int note)
+{
+    return QStringLiteral("vuvuzela%1.wav").arg(note);
+}
+
+inline QStringList all()
+{
+    QStringList names;
+    for (const char* name : { MenuBackground, Logo, Grass, Shadow, Noise })
+        names << QString::fromLatin1(name);
+    for (int note = 1; note <= VuvuzelaNotes; ++note)
+        names << vuvuzelaSample(note);
+    return names;
+}
+
+} // namespace DataFiles
+
+#endif

@@ -1,0 +1,54 @@
+#include "PlayTally.h"
+
+#include "Song.h"
+
+#include <cmath>
+
+namespace {
+
+const double MsPerMinute = 60000.0;
+
+} // namespace
+
+PlayTally::PlayTally(const Song& song)
+    : songNotes(song.notes)
+    , beatMs(MsPerMinute / song.bpm)
+{
+    for (int slot = 0; slot < songNotes.size(); ++slot) {
+        const int note = songNotes.at(slot);
+        const bool inALane = note >= 1 && note <= song.difficulty;
+        const bool begins = slot == 0 || songNotes.at(slot - 1) != note;
+        if (inALane && begins)
+            ++noteCount;
+    }
+}
+
+int PlayTally::firstSlotOfNote(int slot) const
+{
+    int first = slot;
+    while (first > 0 && songNotes.at(first - 1) == songNotes.at(slot))
+        --first;
+    return first;
+}
+
+void PlayTally::countHit(int slot, double at)
+{
+    const int first = firstSlotOfNote(slot);
+    struck.insert(first);
+
+    const double distance = (at - first) * beatMs;
+    ++hitCount;
+    const double fromOldMean = distance - mean;
+    mean += fromOldMean / hitCount;
+    squaredDeviations += fromOldMean * (distance - mean);
+}
+
+void PlayTally::countFailedBeat()
+{
+    ++failed;
+}
+
+double PlayTally::spreadMs() const
+{
+    return hitCount > 0 ? std::sqrt(squaredDeviations / hitCount) : 0.0;
+}

@@ -1,0 +1,58 @@
+#ifndef PLAYTALLY_H
+#define PLAYTALLY_H
+
+#include <QList>
+#include <QSet>
+
+class Song;
+
+// What a play of a song came to beside its score and streak: how many of
+// the song's notes the player struck, how many beats failed, and how far
+// from its note's beat each hit came. The game feeds it as it judges; the
+// results screen reads it.
+//
+// A note is what the player strikes: a run of equal notes, so a held note
+// counts once, and only notes in the song's lanes (the game neither draws
+// nor takes any other). It counts as struck once any press hits it.
+//
+// A hit's distance is measured from the first beat of the note it struck,
+// in the song's own milliseconds, positive after the beat: a press that
+// takes up a held note in the late half of its first slot came that late
+// for the note, though the beat nearest to it is the next one.
+class PlayTally
+{
+public:
+    PlayTally() = default;
+    explicit PlayTally(const Song& song);
+
+    // A press hit the note sounding in `slot`, the song standing at `at`
+    // beats as the press came.
+    void countHit(int slot, double at);
+    void countFailedBeat();
+
+    int notes() const { return noteCount; }
+    int notesStruck() const { return struck.size(); }
+    int failedBeats() const { return failed; }
+    int hits() const { return hitCount; }
+    // The mean distance of the hits from their beats, and its standard
+    // deviation over all the hits; 0 without any hit.
+    double meanMs() const { return mean; }
+    double spreadMs() const;
+
+private:
+    int firstSlotOfNote(int slot) const;
+
+    QList<int> songNotes;
+    double beatMs = 0.0;
+    int noteCount = 0;
+    QSet<int> struck;
+    int failed = 0;
+    // The running mean and sum of squared deviations, taken a hit at a
+    // time (Welford's way), so a long song costs no memory and no
+    // precision.
+    int hitCount = 0;
+    double mean = 0.0;
+    double squaredDeviations = 0.0;
+};
+
+#endif

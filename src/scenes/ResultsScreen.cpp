@@ -1,0 +1,203 @@
+#include "ResultsScreen.h"
+
+#include "BGSpinner.h"
+#include "FieldScene.h"
+#include "Game.h"
+#include "Honkarama.h"
+#include "MainMenu.h"
+#include "SDLSupport.h"
+#include "Song.h"
+#include "SongSelect.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+const int FrameIntervalMs = 20;
+// The lines are written like the game's score and streak, in their size,
+// a little apart.
+const int LinePointSize = 30;
+const int TitlePointSize = 40;
+const int LineGap = 8;
+// The labels end three eighths across the window, the values begin a
+// little right of them: room for the longest label on the left and the
+// longest value on the right.
+const int LabelEndEighths = 3;
+const int LabelValueGap = 24;
+// The song's name in the title bar keeps clear of the window's edges.
+const int TitleMargin = 20;
+const char* const KeysText = "Return: songs    Escape: main menu";
+const char* const NoRecordsText = "No records are kept in this game";
+const char* const NotEnteredText = "This play is not in the records";
+const char* const NewBestScoreText = "New best score!";
+const char* const NewBestStreakText = "New best streak!";
+
+// Measured as on the overlay the screen writes on, an image.
+QFontMetrics metricsOf(int pointSize)
+{
+    static const QImage probe(1, 1, QImage::Format_ARGB32);
+    return QFontMetrics(FieldScene::textFont(pointSize), &probe);
+}
+
+QString markedText(int value, bool marked, const char* mark)
+{
+    const QString text = QString::number(value);
+    return marked ? text + QStringLiteral("  ") + QString::fromLatin1(mark) : text;
+}
+
+// "12 ms late, ±9 ms": the mean distance of the hits from their beats,
+// rounded to whole milliseconds, and its standard deviation.
+QString timingText(const PlayTally& tally)
+{
+    if (tally.hits() == 0)
+        return QStringLiteral("no notes struck");
+    const long mean = std::lround(tally.meanMs());
+    const long spread = std::lround(tally.spreadMs());
+    QString when;
+    if (mean > 0)
+        when = QStringLiteral("%1 ms late").arg(mean);
+    else if (mean < 0)
+        when = QStringLiteral("%1 ms early").arg(-mean);
+    else
+        when = QStringLiteral("on the beat");
+    return when + QStringLiteral(", \u00b1%1 ms").arg(spread);
+}
+
+} // namespace
+
+ResultsScreen::ResultsScreen(const Play& play, BGSpinner* spinner)
+    : spinner(spinner)
+    , play(play)
+{
+}
+
+void ResultsScreen::start()
+{
+    connect(&timer, SIGNAL(timeout()), this, SLOT(timeout()));
+    timer.start(FrameIntervalMs);
+    spinner->start();
+    host->noise->play();
+}
+
+void ResultsScreen::stop()
+{
+}
+
+void ResultsScreen::timeout()
+{
+    host->updateGL();
+}
+
+void ResultsScreen::keyPressEvent(QKeyEvent* event)
+{
+    // A key still held down from the game does not take the results away
+    // before the player has seen them.
+    if (event->isAutoRepeat())
+        return;
+    switch (event->key()) {
+    case Qt::Key_Return:
+        chooseNextSong();
+        break;
+    case Qt::Key_Escape:
+        backToMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+// The song list, for a game, with the song just played highlighted: Return
+// there plays it again.
+void ResultsScreen::chooseNextSong()
+{
+    SongSelect* selection = new SongSelect(new Game, spinner);
+    selection->highlightSong(play.song);
+    // This screen is deleted inside setScene, its spinner handed on.
+    host->setScene(selection);
+}
+
+void ResultsScreen::backToMenu()
+{
+    host->setScene(new MainMenu(spinner));
+}
+
+QList<ResultsScreen::Line> ResultsScreen::lines() const
+{
+    const PlayTally& tally = play.tally;
+    QList<Line> lines{
+        { QStringLiteral("Difficulty"), Song::difficultyToText(play.song->difficulty) },
+        { QStringLiteral("Score"), QString::number(play.score) },
+        { QStringLiteral("Longest streak"), QString::number(play.longestStreak) },
+        { QStringLiteral("Notes struck"), QStringLiteral("%1 of %2").arg(tally.notesStruck()).arg(tally.notes()) },
+        { QStringLiteral("Failed beats"), QString::number(tally.failedBeats()) },
+        { QStringLiteral("Timing"), timingText(tally) },
+    };
+    if (!play.best) {
+        lines << Line{ QString(), QString::fromLatin1(play.recordsKept ? NotEnteredText : NoRecordsText) };
+        return lines;
+    }
+    lines << Line{ QStringLiteral("Best score"), markedText(play.best->score, play.newBestScore, NewBestScoreText) }
+          << Line{ QStringLiteral("Best streak"),
+                   markedText(play.best->streak, play.newBestStreak, NewBestStreakText) };
+    return lines;
+}
+
+int ResultsScreen::labelRight(QSize size)
+{
+    return size.width() * LabelEndEighths / 8;
+}
+
+int ResultsScreen::valueLeft(QSize size)
+{
+    return labelRight(size) + LabelValueGap;
+}
+
+// The lines stand as one block in the middle of the window, between the
+// title bar and the bar of keys.
+int ResultsScreen::baseline(int index, int lineCount, QSize size)
+{
+    const QFontMetrics metrics = metricsOf(LinePointSize);
+    const int pitch = metrics.height() + LineGap;
+    const int blockHeight = lineCount * pitch - LineGap;
+    return size.height() / 2 - blockHeight / 2 + index * pitch + metrics.ascent();
+}
+
+void ResultsScreen::paint(QSize size)
+{
+    host->paintMenuBackground(size);
+    spinner->paint(size);
+
+    QPainter painter(&host->overlay);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QString title = metricsOf(TitlePointSize)
+                              .elidedText(play.song->name, Qt::ElideRight, size.width() - 2 * TitleMargin);
+    SongSelect::paintTitleBar(host, painter, size, title);
+    paintLines(painter, size);
+    SongSelect::paintBottomBar(host, painter, size, QString::fromLatin1(KeysText));
+    painter.end();
+
+    host->paintOverlay();
+}
+
+void ResultsScreen::paintLines(QPainter& painter, QSize size)
+{
+    painter.setFont(FieldScene::textFont(LinePointSize));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QList<Line> all = lines();
+    for (int i = 0; i < all.size(); ++i) {
+        const Line& line = all.at(i);
+        const int y = baseline(i, all.size(), size);
+        if (line.label.isEmpty()) {
+            const int x = size.width() / 2 - metrics.horizontalAdvance(line.value) / 2;
+            host->drawText(painter, QPoint(x, y), line.value);
+            continue;
+        }
+        const int labelX = labelRight(size) - metrics.horizontalAdvance(line.label);
+        host->drawText(painter, QPoint(labelX, y), line.label);
+        host->drawText(painter, QPoint(valueLeft(size), y), line.value);
+    }
+}

@@ -1,0 +1,80 @@
+#ifndef RESULTSSCREEN_H
+#define RESULTSSCREEN_H
+
+#include "PlayTally.h"
+#include "Records.h"
+#include "SceneBase.h"
+
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <optional>
+
+class BGSpinner;
+class QPainter;
+class Song;
+
+// How the song just played went, shown when its run-out ends: the score,
+// the longest streak, the notes struck, the failed beats, the timing of
+// the hits and the song's records. Return goes to the song list with the
+// song highlighted, to play it again or another; Escape to the main menu.
+class ResultsScreen : public SceneBase
+{
+    Q_OBJECT
+public:
+    // One play of a song, as the game hands it over at its end.
+    struct Play
+    {
+        const Song* song = nullptr;
+        int score = 0;
+        int longestStreak = 0;
+        PlayTally tally;
+        // The best so far, after this play; none where it was not entered:
+        // where no records are kept, or where the records file could not
+        // take it this time.
+        std::optional<Records::Best> best;
+        bool recordsKept = false;
+        bool newBestScore = false;
+        bool newBestStreak = false;
+    };
+
+    ResultsScreen(const Play& play, BGSpinner* spinner);
+
+    void start() override;
+    void stop() override;
+
+    // Where the labels of the lines under the title end and their values
+    // begin, and the base line of line `index` of `lineCount`, in a window
+    // of `size`.
+    static int labelRight(QSize size);
+    static int valueLeft(QSize size);
+    static int baseline(int index, int lineCount, QSize size);
+
+    QTimer timer;
+    BGSpinner* spinner;
+    Play play;
+
+public slots:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paint(QSize size) override;
+
+protected slots:
+    void timeout();
+
+private:
+    // A line under the title: a label and its value, side by side; a line
+    // without a label stands alone in the middle.
+    struct Line
+    {
+        QString label;
+        QString value;
+    };
+
+    // What the screen writes under its title, from top to bottom.
+    QList<Line> lines() const;
+    void chooseNextSong();
+    void backToMenu();
+    void paintLines(QPainter& painter, QSize size);
+};
+
+#endif

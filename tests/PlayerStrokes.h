@@ -1,0 +1,135 @@
+#ifndef PLAYERSTROKES_H
+#define PLAYERSTROKES_H
+
+// A song's notes struck as a player strikes them through the X server:
+// when each key goes down and comes up, the schedule of those keys from
+// the Return that starts the game, and the score the rules give for them.
+
+#include "Game.h"
+#include "Song.h"
+#include "SongChecks.h"
+#include "XKeyboard.h"
+
+#include <QByteArray>
+#include <QList>
+#include <algorithm>
+#include <cmath>
+
+namespace PlayerStrokes {
+
+// A key goes down in the middle of the time its note takes it: from half
+// a beat before the note's first beat to half a beat after, or, where the
+// two slots before the note are alike, from the beat itself. A press less
+// than a millisecond after the beat aims at the slot after the note, so
+// where the half beat before is open the key goes down a quarter of a beat
+// before the beat. Either way the key may come as late or as early as a
+// loaded machine makes it.
+const double PressWhereEarlyHalfOpen = -0.25;
+const double PressWhereEarlyHalfClosed = 0.25;
+// And it comes up inside the note's last slot, where letting go costs
+// nothing.
+const double ReleaseInLastSlot = 0.6;
+
+// A note as the player strikes it: the slots it lasts, its key, and when
+// (in beats of the song) its key goes down and comes up again.
+struct Stroke
+{
+    int firstSlot;
+    int lastSlot;
+    int note;
+    double downAt;
+    double upAt;
+};
+
+// Every note of the song, struck around its first beat and let go in its
+// last slot, or `holdPastEnd` beats past its end where that is given.
+inline QList<Stroke> strokesFor(const QList<int>& notes, double holdPastEnd = 0.0)
+{
+    QList<Stroke> strokes;
+    for (const SongChecks::PlayedNote& played : SongChecks::playedNotes(notes)) {
+        const int first = played.firstSlot;
+        const bool earlyHalfOpen = first >= 2 && notes.at(first - 1) != notes.at(first - 2);
+        const double down = first + (earlyHalfOpen ? PressWhereEarlyHalfOpen : PressWhereEarlyHalfClosed);
+        const double up = holdPastEnd > 0 ? played.lastSlot + 1 + holdPastEnd : played.lastSlot + ReleaseInLastSlot;
+        strokes << Stroke{ first, played.lastSlot, played.note, down, up };
+    }
+    return strokes;
+}
+
+inline double beatMs(const Song& song)
+{
+    return 60000.0 / song.bpm;
+}
+
+// Milliseconds from the key that starts the game until the song stands at
+// `beat`.
+inline double msAtBeat(const Song& song, double beat)
+{
+    return (beat + Game::LeadInBeats) * beatMs(song);
+}
+
+// How far a key's effect may move from its time in the schedule: the X
+// server, a loaded machine and the game's 20 ms tick all stand between
+// the two.
+const double KeyToleranceMs = 100.0;
+const double TickMs = 20.0;
+const int PointsPerBeat = 100;
+const int PointsPerHit = 100;
+const int HitsPerFactor = 10;
+
+// Return starts the game from the song selection; the notes' keys follow.
+inline QList<XKeyboard::Stroke> keySchedule(const Song& song, const QList<Stroke>& strokes)
+{
+    QList<XKeyboard::Stroke> schedule{ { 0.0, "Return", true }, { 0.0, "Return", false } };
+    for (const Stroke& stroke : strokes) {
+        const QString key = QString::number(stroke.note);
+        schedule << XKeyboard::Stroke{ msAtBeat(song, stroke.downAt), key, true }
+                 << XKeyboard::Stroke{ msAtBeat(song, stroke.upAt), key, false };
+    }
+    std::stable_sort(schedule.begin(), schedule.end(),
+                     [](const XKeyboard::Stroke& a, const XKeyboard::Stroke& b) { return a.atMs < b.atMs; });
+    return schedule;
+}
+
+struct ScoreBand
+{
+    qint64 lowest = 0;
+    qint64 highest = 0;
+};
+
+// What the rules give for the strokes: each hit scores 100 points times the
+// multiplier, and a note earns 100 points times the multiplier for every
+// beat its key is down inside its slots. A key's time may move by the
+// tolerance at either end, and every tick of a held note drops the part of
+// a point it earned.
+inline ScoreBand scoreBandFor(const Song& song, const QList<Stroke>& strokes)
+{
+    ScoreBand band;
+    const double toleranceBeats = (KeyToleranceMs + TickMs) / beatMs(song);
+    int combo = 0;
+    for (const Stroke& stroke : strokes) {
+        ++combo;
+        const int factor = (combo + HitsPerFactor) / HitsPerFactor;
+        // A note earns nothing before its first beat.
+        const double heldBeats = qMin(stroke.upAt, stroke.lastSlot + 1.0) - qMax(stroke.downAt, double(stroke.firstSlot));
+        const qint64 ticks = qint64(std::ceil((heldBeats * beatMs(song) + KeyToleranceMs) / TickMs)) + 1;
+        const double pointsPerBeat = double(PointsPerBeat) * factor;
+        band.lowest += PointsPerHit * factor + qint64(std::floor(pointsPerBeat * qMax(0.0, heldBeats - toleranceBeats)))
+            - ticks;
+        band.highest += PointsPerHit * factor + qint64(std::ceil(pointsPerBeat * (heldBeats + toleranceBeats)));
+    }
+    return band;
+}
+
+inline QByteArray songText(const char* name, int bpm, const char* difficulty, const QList<int>& notes)
+{
+    QByteArray text = QByteArray("NAME ") + name + "\nBPM " + QByteArray::number(bpm) + "\nDIFFICULTY " + difficulty
+        + "\n";
+    for (int note : notes)
+        text += QByteArray::number(note) + '\n';
+    return text;
+}
+
+} // namespace PlayerStrokes
+
+#endif

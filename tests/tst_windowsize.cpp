@@ -12,6 +12,7 @@
 #include "GameProcess.h"
 #include "MainMenu.h"
 #include "Records.h"
+#include "ResultsScreen.h"
 #include "Song.h"
 #include "SongEditor.h"
 #include "SongSelect.h"
@@ -40,6 +41,11 @@ const int ComparedTile = 8;
 // in a tile; the rays left out beside the floor where they should be
 // drawn, 1.4 to 3.4 on the whole; a picture off centre, 20 and more.
 const double MostMeanDifference = 1.2;
+// The results screen is text over most of its picture, where every glyph
+// drawn at another size differs a little: measured, 1.1 to 1.6 on the
+// whole, its worst tile below 12 like the others. A text out of place
+// still shows in its tile.
+const double MostMeanDifferenceOfText = 2.0;
 const double MostTileDifference = 16.0;
 const int WindowSettleMs = 200;
 const int MenuItemsFirstBaseline = PictureSize.height() / 3 + 100;
@@ -199,6 +205,19 @@ QPair<int, int> TestWindowSize::showStill(const QString& screen)
         editor->spinner.angle = SpinnerAngle;
         editor->position = 7.0;
         editor->message = QStringLiteral("Song saved");
+    } else if (screen == "results") {
+        ResultsScreen::Play play;
+        play.song = &song;
+        play.score = 36819;
+        play.longestStreak = 14;
+        play.tally = PlayTally(song);
+        for (int slot : { 1, 3, 6, 8, 10, 12 })
+            play.tally.countHit(slot, slot - 0.04);
+        play.tally.countFailedBeat();
+        play.best = Records::Best{ 36819, 14 };
+        play.recordsKept = true;
+        play.newBestScore = true;
+        window->setScene(new ResultsScreen(play, &spinner));
     }
     spinner.timer.stop();
     return qMakePair(0, -1);
@@ -215,9 +234,11 @@ void TestWindowSize::everyScreenFillsTheWindowInItsShape_data()
 {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QSize>("size");
-    for (const char* screen : { "title", "main menu", "song selection", "game", "game, quit prompt", "editor" }) {
-        QTest::addRow("%s, 1920 x 1080", screen) << QString(screen) << QSize(1920, 1080);
-        QTest::addRow("%s, 800 x 800", screen) << QString(screen) << QSize(800, 800);
+    QTest::addColumn<double>("mostMean");
+    for (const char* screen : { "title", "main menu", "song selection", "game", "game, quit prompt", "editor", "results" }) {
+        const double mostMean = QByteArray(screen) == "results" ? MostMeanDifferenceOfText : MostMeanDifference;
+        QTest::addRow("%s, 1920 x 1080", screen) << QString(screen) << QSize(1920, 1080) << mostMean;
+        QTest::addRow("%s, 800 x 800", screen) << QString(screen) << QSize(800, 800) << mostMean;
     }
 }
 
@@ -225,6 +246,7 @@ void TestWindowSize::everyScreenFillsTheWindowInItsShape()
 {
     QFETCH(QString, screen);
     QFETCH(QSize, size);
+    QFETCH(double, mostMean);
     const QPair<int, int> swaying = showStill(screen);
     QImage expected = frameAt(PictureSize);
     const QImage frame = frameAt(size);
@@ -245,12 +267,13 @@ void TestWindowSize::everyScreenFillsTheWindowInItsShape()
                                                     .arg(size.width())
                                                     .arg(size.height()));
     frame.save(saved);
+    expected.save(QString(saved).replace(QStringLiteral(".png"), QStringLiteral("-reference.png")));
     const QString outcome = QStringLiteral("mean difference %1, worst tile %2 at %3,%4 of %5 x %6; the frame: %7")
                                 .arg(difference.mean, 0, 'f', 2).arg(difference.worstTile, 0, 'f', 2)
                                 .arg(difference.worstTileAt.x()).arg(difference.worstTileAt.y())
                                 .arg(ComparedSize.width()).arg(ComparedSize.height()).arg(saved);
     qInfo("%s", qPrintable(outcome));
-    QVERIFY2(difference.mean <= MostMeanDifference, qPrintable(outcome));
+    QVERIFY2(difference.mean <= mostMean, qPrintable(outcome));
     QVERIFY2(difference.worstTile <= MostTileDifference, qPrintable(outcome));
 }
 

@@ -32,6 +32,7 @@
 #include "MainMenu.h"
 #include "ReferenceEditorFrame.h"
 #include "ReferenceGameFrame.h"
+#include "ResultsScreen.h"
 #include "SDLSupport.h"
 #include "Song.h"
 #include "SongEditor.h"
@@ -67,6 +68,9 @@ const int FrameIntervalMs = 20;
 // A song the editor can play back for longer than the whole run.
 const int PlayBackBeats = 400;
 const int PlayBackBpm = 160;
+const int ResultsScore = 36819;
+const int ResultsStreak = 59;
+const double ResultsEarlyBeats = 0.05;
 
 struct Scenario
 {
@@ -112,6 +116,24 @@ void fillLongSongList()
         copy.name += QStringLiteral(" %1").arg(i + 2);
         Song::cache.append(copy);
     }
+}
+
+// The results of a play of the busiest song, every line of them written,
+// a new best score among them.
+ResultsScreen::Play resultsOf(const Song& song)
+{
+    ResultsScreen::Play play;
+    play.song = &song;
+    play.score = ResultsScore;
+    play.longestStreak = ResultsStreak;
+    play.tally = PlayTally(song);
+    for (int slot = 0; slot < song.notes.size(); slot += 2)
+        play.tally.countHit(slot, slot - ResultsEarlyBeats);
+    play.tally.countFailedBeat();
+    play.best = Records::Best{ ResultsScore, ResultsStreak };
+    play.recordsKept = true;
+    play.newBestScore = true;
+    return play;
 }
 
 Song playBackSong()
@@ -323,6 +345,7 @@ int main(int argc, char* argv[])
     player->setSong(&playedBack);
     started(window, player);
     pressKey(player, Qt::Key_P);
+    auto* results = started(window, new ResultsScreen(resultsOf(busy), new BGSpinner));
 
     auto* straightTitle = new StraightforwardScreens::Title;
     auto* straightMenu = new StraightforwardScreens::MainMenu;
@@ -347,6 +370,7 @@ int main(int argc, char* argv[])
           new ReferenceEditorFrame(edited, EditorPosition, QString::fromLatin1(EditorMessage), editor->helpLines()),
           &benchRepaint },
         { "editor, playing back", "game", player, &player->timer },
+        { "results", "game", results, &results->timer },
     };
     std::vector<Scenario> scenarios;
     for (const Scenario& scenario : all) {

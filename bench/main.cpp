@@ -3,7 +3,7 @@
 //
 //   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x800x24"
 //       build/bench/honkarama_bench [--seconds S] [--frames N] [--screen NAME]
-//       [--drawing game|straightforward]
+//       [--drawing game|straightforward] [--size WxH | --fullscreen]
 //
 // Two measures for each screen, in one run:
 //  - shown: the screen repainted every 20 ms and swapped onto the window as
@@ -19,6 +19,11 @@
 // profiler to watch them). Absolute figures
 // vary from machine to machine; the ratios to the straightforward drawing
 // are the figures to compare.
+//
+// The window is 1024 × 640 pixels unless --size gives another size, or
+// --fullscreen shows it fullscreen (which takes a window manager on the
+// display, such as openbox). The straightforward drawings are made for a
+// window of 1024 × 640 only and are left out at any other size.
 
 #include "BGSpinner.h"
 #include "BenchWindow.h"
@@ -27,6 +32,7 @@
 #include "MainMenu.h"
 #include "ReferenceEditorFrame.h"
 #include "ReferenceGameFrame.h"
+#include "ResultsScreen.h"
 #include "SDLSupport.h"
 #include "Song.h"
 #include "SongEditor.h"
@@ -47,7 +53,9 @@
 
 namespace {
 
+// The size the straightforward drawings are made for.
 const QSize WindowSize(1024, 640);
+const int FullScreenSettleMs = 1000;
 const int DefaultFrames = 300;
 const double DefaultSeconds = 6.0;
 const int Rounds = 3;
@@ -60,6 +68,9 @@ const int FrameIntervalMs = 20;
 // A song the editor can play back for longer than the whole run.
 const int PlayBackBeats = 400;
 const int PlayBackBpm = 160;
+const int ResultsScore = 36819;
+const int ResultsStreak = 59;
+const double ResultsEarlyBeats = 0.05;
 
 struct Scenario
 {
@@ -105,6 +116,24 @@ void fillLongSongList()
         copy.name += QStringLiteral(" %1").arg(i + 2);
         Song::cache.append(copy);
     }
+}
+
+// The results of a play of the busiest song, every line of them written,
+// a new best score among them.
+ResultsScreen::Play resultsOf(const Song& song)
+{
+    ResultsScreen::Play play;
+    play.song = &song;
+    play.score = ResultsScore;
+    play.longestStreak = ResultsStreak;
+    play.tally = PlayTally(song);
+    for (int slot = 0; slot < song.notes.size(); slot += 2)
+        play.tally.countHit(slot, slot - ResultsEarlyBeats);
+    play.tally.countFailedBeat();
+    play.best = Records::Best{ ResultsScore, ResultsStreak };
+    play.recordsKept = true;
+    play.newBestScore = true;
+    return play;
 }
 
 Song playBackSong()
@@ -229,7 +258,15 @@ struct Options
     double seconds = DefaultSeconds;
     QString screen;
     QString drawing;
+    QSize size = QSize(1024, 640);
+    bool fullScreen = false;
 };
+
+QSize sizeFrom(const QString& text)
+{
+    const QStringList sides = text.split(QLatin1Char('x'));
+    return sides.size() == 2 ? QSize(sides.at(0).toInt(), sides.at(1).toInt()) : QSize();
+}
 
 bool parse(const QStringList& arguments, Options& options)
 {
@@ -244,10 +281,14 @@ bool parse(const QStringList& arguments, Options& options)
             options.screen = arguments.at(++i);
         else if (argument == QLatin1String("--drawing") && hasValue)
             options.drawing = arguments.at(++i);
+        else if (argument == QLatin1String("--size") && hasValue)
+            options.size = sizeFrom(arguments.at(++i));
+        else if (argument == QLatin1String("--fullscreen"))
+            options.fullScreen = true;
         else
             return false;
     }
-    return true;
+    return options.size.isValid() && !options.size.isEmpty();
 }
 
 } // namespace
@@ -257,7 +298,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     Options options;
     if (!parse(application.arguments(), options)) {
-        fprintf(stderr, "usage: honkarama_bench [--seconds S] [--frames N] [--screen NAME] [--drawing game|straightforward]\n");
+        fprintf(stderr, "usage: honkarama_bench [--seconds S] [--frames N] [--screen NAME] [--drawing game|straightforward]\n"
+                        "                       [--size WxH | --fullscreen]\n");
         return 2;
     }
     if (!initializeSDLAudio())
@@ -265,14 +307,19 @@ int main(int argc, char* argv[])
     fillLongSongList();
 
     BenchWindow window;
-    window.setFixedSize(WindowSize);
-    window.show();
+    if (options.fullScreen) {
+        window.showFullScreen();
+    } else {
+        window.setFixedSize(options.size);
+        window.show();
+    }
     if (!QTest::qWaitForWindowExposed(&window) || !window.initialize())
         return 1;
-    // The menus set the viewport to the whole window before any game or
-    // editor is shown, and those keep it.
-    window.makeCurrent();
-    glViewport(0, 0, WindowSize.width(), WindowSize.height());
+    // A window manager makes the window fullscreen a moment after it shows.
+    if (options.fullScreen)
+        QTest::qWait(FullScreenSettleMs);
+    const QSize pixels = window.size() * window.devicePixelRatioF();
+    const bool straightforwardToo = pixels == WindowSize;
 
     QTimer benchRepaint;
     QObject::connect(&benchRepaint, &QTimer::timeout, &window, &BenchWindow::updateGL);
@@ -298,6 +345,7 @@ int main(int argc, char* argv[])
     player->setSong(&playedBack);
     started(window, player);
     pressKey(player, Qt::Key_P);
+    auto* results = started(window, new ResultsScreen(resultsOf(busy), new BGSpinner));
 
     auto* straightTitle = new StraightforwardScreens::Title;
     auto* straightMenu = new StraightforwardScreens::MainMenu;
@@ -322,9 +370,12 @@ int main(int argc, char* argv[])
           new ReferenceEditorFrame(edited, EditorPosition, QString::fromLatin1(EditorMessage), editor->helpLines()),
           &benchRepaint },
         { "editor, playing back", "game", player, &player->timer },
+        { "results", "game", results, &results->timer },
     };
     std::vector<Scenario> scenarios;
     for (const Scenario& scenario : all) {
+        if (!straightforwardToo && strcmp(scenario.drawing, "straightforward") == 0)
+            continue;
         if (QString::fromLatin1(scenario.screen).startsWith(options.screen)
             && QString::fromLatin1(scenario.drawing).startsWith(options.drawing))
             scenarios.push_back(scenario);
@@ -334,7 +385,9 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    printf("%d rounds: %.1f s shown and %d frames timed per screen\n", Rounds, options.seconds, options.frames);
+    printf("a window of %d x %d pixels%s; %d rounds: %.1f s shown and %d frames timed per screen\n",
+           pixels.width(), pixels.height(), options.fullScreen ? ", fullscreen" : "", Rounds, options.seconds,
+           options.frames);
     measure(window, scenarios, options.frames, options.seconds);
     printTable(scenarios);
 

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSize>
 #include <QStringList>
 #include <QTest>
 
@@ -54,9 +55,10 @@ public:
         process.setProcessEnvironment(environment);
     }
 
-    bool start(const QString& program = QString(HONKARAMA_BINARY_DIR "/honkarama"))
+    bool start(const QString& program = QString(HONKARAMA_BINARY_DIR "/honkarama"),
+               const QStringList& arguments = QStringList())
     {
-        process.start(program, QStringList());
+        process.start(program, arguments);
         return process.waitForStarted(10000);
     }
 
@@ -169,17 +171,19 @@ inline bool prepareGameDirectory(const QString& directory, const QMap<QString, Q
 class PrivateDisplay
 {
 public:
-    // Starts Xvfb on a free display number and points DISPLAY at it, for
-    // this program and every program it starts. False, with DISPLAY left
-    // as it was, where no Xvfb can be started.
-    bool start()
+    // Starts Xvfb with a screen of `screen` pixels on a free display number
+    // and points DISPLAY at it, for this program and every program it
+    // starts. False, with DISPLAY left as it was, where no Xvfb can be
+    // started.
+    bool start(QSize screen = QSize(1280, 800))
     {
+        screenSize = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
         int ready[2];
         if (pipe(ready) != 0)
             return false;
         server = fork();
         if (server == 0)
-            runServer(ready[0], ready[1]);
+            runServer(ready[0], ready[1], screenSize);
         close(ready[1]);
         // Xvfb writes its display number once it takes connections.
         std::string number;
@@ -199,14 +203,14 @@ public:
 private:
     // In the child: becomes the server, which ends with the test however
     // the test ends.
-    [[noreturn]] static void runServer(int readEnd, int writeEnd)
+    [[noreturn]] static void runServer(int readEnd, int writeEnd, const std::string& screen)
     {
         close(readEnd);
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDERR_FILENO);
         const std::string readyFd = std::to_string(writeEnd);
-        execlp("Xvfb", "Xvfb", "-displayfd", readyFd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", readyFd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -221,14 +225,16 @@ private:
     }
 
     pid_t server = 0;
+    std::string screenSize;
 };
 
-// QTEST_MAIN on a display of the test's own.
-#define HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestObject) \
+// QTEST_MAIN on a display of the test's own, its screen 1280 x 800 pixels
+// unless a size is given.
+#define HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestObject, ...) \
     int main(int argc, char* argv[]) \
     { \
         PrivateDisplay display; \
-        if (!display.start()) \
+        if (!display.start(__VA_ARGS__)) \
             qWarning("no display of the test's own: running on the shared one"); \
         QApplication application(argc, argv); \
         TestObject test; \

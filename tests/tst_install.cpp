@@ -153,8 +153,9 @@ void TestInstall::answersOnTheConsole_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("--version") << "--version" << QStringList{ "honkarama " HONKARAMA_VERSION };
     QTest::newRow("-v") << "-v" << QStringList{ "honkarama " HONKARAMA_VERSION };
-    QTest::newRow("--help") << "--help" << QStringList{ "Usage: ", "-h, --help", "-v, --version", "@songs" };
-    QTest::newRow("-h") << "-h" << QStringList{ "Usage: ", "-h, --help", "-v, --version", "@songs" };
+    const QStringList help{ "Usage: ", "-h, --help", "-v, --version", "--fullscreen", "--windowed", "@songs" };
+    QTest::newRow("--help") << "--help" << help;
+    QTest::newRow("-h") << "-h" << help;
 }
 
 // No display is needed to ask: the answer comes before any window.

@@ -1,8 +1,11 @@
 // Between the X server and the scenes: a key the player holds stays held,
 // whether the server repeats it with presses alone or with a release and a
 // press carrying the same timestamp, however late the press comes; a key
-// really let go comes up, held back by at most one tick.
+// really let go comes up, held back by at most one tick. And the keys that
+// switch fullscreen, F11 and Alt+Enter, are the window's: no scene sees
+// them, not even the Alt that comes down first.
 
+#include "FullScreenKeys.h"
 #include "KeyRepeatFilter.h"
 
 #include <QKeyEvent>
@@ -18,6 +21,25 @@ QString describe(const QKeyEvent* event)
         + (event->isAutoRepeat() ? "r" : "");
 }
 
+// Key names of the fullscreen tests: "F11", "Alt", "Return", "Enter" (on
+// the keypad), "Escape", and digits.
+int keyNamed(const QString& name)
+{
+    static const QMap<QString, int> keys{ { "F11", Qt::Key_F11 },       { "Alt", Qt::Key_Alt },
+                                          { "Return", Qt::Key_Return }, { "Enter", Qt::Key_Enter },
+                                          { "Escape", Qt::Key_Escape } };
+    return keys.value(name, name.at(0).unicode());
+}
+
+QString nameOf(int key)
+{
+    for (const char* name : { "F11", "Alt", "Return", "Enter", "Escape" }) {
+        if (keyNamed(name) == key)
+            return name;
+    }
+    return QString(QChar(key));
+}
+
 } // namespace
 
 class TestKeyRepeat : public QObject
@@ -26,6 +48,8 @@ class TestKeyRepeat : public QObject
 private slots:
     void heldKeysStayHeld_data();
     void heldKeysStayHeld();
+    void fullScreenKeysReachNoScene_data();
+    void fullScreenKeysReachNoScene();
 };
 
 void TestKeyRepeat::heldKeysStayHeld_data()
@@ -92,6 +116,64 @@ void TestKeyRepeat::heldKeysStayHeld()
             filter.press(&event);
         else
             filter.release(&event);
+    }
+    QTEST(delivered, "delivered");
+}
+
+void TestKeyRepeat::fullScreenKeysReachNoScene_data()
+{
+    // "+Alt" presses Alt, "-Alt" lets it go, "+Return:alt" presses Return
+    // with Alt held, "r+F11" is a press flagged as an auto-repeat, and
+    // "forget" is the window losing the keyboard. "switch" is where the
+    // window switched fullscreen among what reached the scenes.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QStringList>("delivered");
+
+    QTest::newRow("F11") << "+F11 -F11" << QStringList{ "switch" };
+    QTest::newRow("F11 held: its repeats switch nothing") << "+F11 r+F11 r+F11 -F11" << QStringList{ "switch" };
+    QTest::newRow("F11 with a modifier") << "+F11:alt -F11:alt" << QStringList{ "switch" };
+    QTest::newRow("Alt+Enter: Alt goes with it") << "+Alt +Return:alt -Return:alt -Alt" << QStringList{ "switch" };
+    QTest::newRow("Alt+Enter on the keypad, Alt let go first")
+        << "+Alt +Enter:alt -Alt -Enter" << QStringList{ "switch" };
+    QTest::newRow("Alt+Enter twice while Alt stays down")
+        << "+Alt +Return:alt -Return:alt +Return:alt -Return:alt -Alt" << QStringList{ "switch", "switch" };
+    QTest::newRow("Alt alone reaches the scenes when let go") << "+Alt r+Alt -Alt" << QStringList{ "+Alt", "-Alt" };
+    QTest::newRow("Alt with another key reaches the scenes before it")
+        << "+Alt +1:alt -1:alt -Alt" << QStringList{ "+Alt", "+1", "-1", "-Alt" };
+    QTest::newRow("Enter without Alt is the scenes'") << "+Return -Return" << QStringList{ "+Return", "-Return" };
+    QTest::newRow("a held play key goes on around a switch")
+        << "+1 +F11 r+1 -F11 -1" << QStringList{ "+1", "switch", "+1r", "-1" };
+    QTest::newRow("a held play key's repeats pass by an Alt+Enter")
+        << "+1 +Alt r+1 +Return:alt r+1 -Return:alt -Alt -1" << QStringList{ "+1", "+1r", "switch", "+1r", "-1" };
+    QTest::newRow("Alt held as the window lost the keyboard is dropped")
+        << "+Alt forget +Escape -Escape" << QStringList{ "+Escape", "-Escape" };
+}
+
+void TestKeyRepeat::fullScreenKeysReachNoScene()
+{
+    QFETCH(QString, events);
+
+    QStringList delivered;
+    FullScreenKeys keys([&delivered]() { delivered << "switch"; },
+                        [&delivered](QKeyEvent* event) {
+                            delivered << QString(event->type() == QEvent::KeyPress ? "+" : "-") + nameOf(event->key())
+                                    + (event->isAutoRepeat() ? "r" : "");
+                        });
+    for (const QString& step : events.split(' ')) {
+        if (step == "forget") {
+            keys.forgetKeysDown();
+            continue;
+        }
+        const bool flagged = step.startsWith('r');
+        const QString action = flagged ? step.mid(1) : step;
+        const bool press = action.startsWith('+');
+        const Qt::KeyboardModifiers modifiers = action.endsWith(":alt") ? Qt::AltModifier : Qt::NoModifier;
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, keyNamed(action.mid(1).section(':', 0, 0)),
+                        modifiers, QString(), flagged);
+        if (press)
+            keys.press(&event);
+        else
+            keys.release(&event);
     }
     QTEST(delivered, "delivered");
 }

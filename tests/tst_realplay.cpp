@@ -2,7 +2,9 @@
 // go down and up through the X server, which repeats a held key as it does
 // for every player, while busy loops keep the machine loaded. Every note
 // must count once, a held note must stay held however long its key is
-// down, and the score must be what the rules give for the keys' timing.
+// down, and the score must be what the rules give for the keys' timing,
+// also where the player switches fullscreen on and off in the middle of
+// the song.
 
 #include "BusyMachine.h"
 #include "FileContent.h"
@@ -13,10 +15,12 @@
 #include "Screens.h"
 #include "Song.h"
 #include "SongChecks.h"
+#include "WindowManager.h"
 #include "XKeyboard.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopedPointer>
 #include <QtTest>
 #include <cmath>
 
@@ -31,6 +35,35 @@ const double ReadStatusAfterEnd = 2.0;
 const int StatusMargin = 10;
 const QString SongFileName = QStringLiteral("song.song");
 const QString SaintsFile = QStringLiteral("songs/when-the-saints-go-marching-in.song");
+// The keys of a switch of fullscreen are typed this far apart.
+const double SwitchKeyGapMs = 30.0;
+
+// Fullscreen switched on and off at the given beats, with F11 and
+// Alt+Enter by turns.
+QList<XKeyboard::Stroke> switchSchedule(const Song& song, const QList<double>& beats)
+{
+    QList<XKeyboard::Stroke> schedule;
+    for (int i = 0; i < beats.size(); ++i) {
+        const double at = msAtBeat(song, beats.at(i));
+        const QStringList keys = i % 2 == 0 ? QStringList{ "F11" } : QStringList{ "Alt_L", "Return" };
+        for (int k = 0; k < keys.size(); ++k)
+            schedule << XKeyboard::Stroke{ at + k * SwitchKeyGapMs, keys.at(k), true };
+        for (int k = keys.size() - 1; k >= 0; --k)
+            schedule << XKeyboard::Stroke{ at + (2 * keys.size() - 1 - k) * SwitchKeyGapMs, keys.at(k), false };
+    }
+    return schedule;
+}
+
+// The notes' keys as the player strikes them, and the switches of
+// fullscreen among them.
+QList<XKeyboard::Stroke> keyScheduleWithSwitches(const Song& song, const QList<Stroke>& strokes,
+                                                 const QList<double>& switchesAt)
+{
+    QList<XKeyboard::Stroke> schedule = keySchedule(song, strokes) + switchSchedule(song, switchesAt);
+    std::stable_sort(schedule.begin(), schedule.end(),
+                     [](const XKeyboard::Stroke& a, const XKeyboard::Stroke& b) { return a.atMs < b.atMs; });
+    return schedule;
+}
 
 // Two rests, then the given notes each held over `length` slots with a
 // rest after each, then the rests a song ends with.
@@ -61,26 +94,39 @@ void TestRealPlay::holdsEveryNoteToItsEnd_data()
 {
     QTest::addColumn<QByteArray>("songFile");
     QTest::addColumn<double>("holdPastEnd");
+    // Where fullscreen is switched on or off, in beats of the song; with a
+    // window manager on the display, as on a desktop, where there are any.
+    QTest::addColumn<QList<double>>("switchesAt");
 
     // Note 1 over slots 3 to 10 at 120 BPM, its key down for 4 s: far past
     // the server's first repeat, and on past the note's end.
     QTest::newRow("one lane, a key held 4 s")
-        << songText("Long Hold", 120, "EASY", { 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0 }) << 0.15;
+        << songText("Long Hold", 120, "EASY", { 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0 }) << 0.15
+        << QList<double>();
     QTest::newRow("two lanes, each held 2.4 s")
-        << songText("Two Lanes", 150, "MEDIUM", heldNotes({ 1, 2, 1, 2 }, 6)) << 0.0;
+        << songText("Two Lanes", 150, "MEDIUM", heldNotes({ 1, 2, 1, 2 }, 6)) << 0.0 << QList<double>();
+    // Both switches while a note is held: the key stays down through them.
+    QTest::newRow("two lanes, fullscreen on and off during held notes")
+        << songText("Two Lanes", 150, "MEDIUM", heldNotes({ 1, 2, 1, 2 }, 6)) << 0.0 << QList<double>{ 5.0, 19.0 };
     QTest::newRow("three lanes, each held 2.3 s")
-        << songText("Three Lanes", 180, "HARD", heldNotes({ 1, 2, 3, 2 }, 7)) << 0.0;
+        << songText("Three Lanes", 180, "HARD", heldNotes({ 1, 2, 3, 2 }, 7)) << 0.0 << QList<double>();
     QTest::newRow("four lanes, each held 2.4 s")
-        << songText("Four Lanes", 150, "INSANE", heldNotes({ 4, 3, 2, 1 }, 6)) << 0.0;
+        << songText("Four Lanes", 150, "INSANE", heldNotes({ 4, 3, 2, 1 }, 6)) << 0.0 << QList<double>();
     // The shipped song with the longest held notes, 2.8 s at most.
-    QTest::newRow("When the Saints Go Marching In") << readFile(SaintsFile) << 0.0;
+    QTest::newRow("When the Saints Go Marching In") << readFile(SaintsFile) << 0.0 << QList<double>();
 }
 
 void TestRealPlay::holdsEveryNoteToItsEnd()
 {
     QFETCH(QByteArray, songFile);
     QFETCH(double, holdPastEnd);
+    QFETCH(QList<double>, switchesAt);
     QVERIFY(!songFile.isEmpty());
+    QScopedPointer<WindowManager> windowManager;
+    if (!switchesAt.isEmpty()) {
+        windowManager.reset(new WindowManager);
+        QVERIFY(windowManager->start());
+    }
 
     QTemporaryDir dir;
     QVERIFY(prepareGameDirectory(dir.path(), { { SongFileName, songFile } }));
@@ -106,7 +152,7 @@ void TestRealPlay::holdsEveryNoteToItsEnd()
 
     QElapsedTimer sinceStart;
     sinceStart.start();
-    keyboard.play(keySchedule(song, strokes));
+    keyboard.play(keyScheduleWithSwitches(song, strokes, switchesAt));
     const double readAtMs = msAtBeat(song, song.notes.size() + ReadStatusAfterEnd);
     QTest::qWait(qMax(0, int(readAtMs - sinceStart.elapsed())));
     const QImage shot = screenshot(window);

@@ -151,9 +151,10 @@ void TestSettings::readsTheFile_data()
                         "Setting key2 \"s\": a key the screens use; using 2",
                         "Setting key3 \"Y\": a key the screens use; using 3",
                         "Setting key4 \"Return\": a key the screens use; using 4" };
-    QTest::newRow("Escape, and a good key beside it") << QByteArray("key1=Esc\nkey2=F\n")
-                                                      << Keys{ Qt::Key_1, Qt::Key_F, Qt::Key_3, Qt::Key_4 } << 0
-                                                      << QStringList{ "Setting key1 \"Esc\": a key the screens use; using 1" };
+    QTest::newRow("Escape and F11, and a good key beside them")
+        << QByteArray("key1=Esc\nkey2=F\nkey3=F11\n") << Keys{ Qt::Key_1, Qt::Key_F, Qt::Key_3, Qt::Key_4 } << 0
+        << QStringList{ "Setting key1 \"Esc\": a key the screens use; using 1",
+                        "Setting key3 \"F11\": a key the screens use; using 3" };
 
     QTest::newRow("two notes on one key: the later gives way")
         << QByteArray("key1=D\nkey2=D\n") << Keys{ Qt::Key_D, Qt::Key_2, Qt::Key_3, Qt::Key_4 } << 0

@@ -1,6 +1,7 @@
 #include "Records.h"
 
 #include "Song.h"
+#include "WholeFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -197,19 +197,7 @@ bool Records::write() const
         songs.insert(entry.key(), QJsonObject{ { ScoreName, entry->score }, { StreakName, entry->streak } });
     const QJsonObject top{ { VersionName, FormatVersion }, { RecordsName, songs } };
 
-    // Written beside the old file and renamed over it only when complete:
-    // an interrupted write never costs the records.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qErrnoWarning("Failed to open file '%s'", qPrintable(path));
-        return false;
-    }
-    const QByteArray content = QJsonDocument(top).toJson(QJsonDocument::Indented);
-    if (file.write(content) != content.size() || !file.commit()) {
-        qErrnoWarning("Failed to write file '%s'", qPrintable(path));
-        return false;
-    }
-    return true;
+    return WholeFile::write(path, QJsonDocument(top).toJson(QJsonDocument::Indented));
 }
 
 Records& Records::ofThisRun()

@@ -14,11 +14,12 @@ const char* const TopSection = "General";
 const int DefaultInputOffsetMs = 0;
 
 // Keys the screens already use: the menus' arrows and Return, the editor's
-// Home, End, Insert, Delete, P and S, the quit prompt's Y, and Escape
-// everywhere. A note on one of them would take it away from its screen.
+// Home, End, Insert, Delete, P and S, the quit prompt's Y, Escape
+// everywhere, and the window's F11, which switches fullscreen. A note on
+// one of them would take it away from its screen.
 const int ScreenKeys[] = { Qt::Key_Up,     Qt::Key_Down,   Qt::Key_Left, Qt::Key_Right, Qt::Key_Return,
                            Qt::Key_Escape, Qt::Key_Home,   Qt::Key_End,  Qt::Key_Insert, Qt::Key_Delete,
-                           Qt::Key_P,      Qt::Key_S,      Qt::Key_Y };
+                           Qt::Key_P,      Qt::Key_S,      Qt::Key_Y,    Qt::Key_F11 };
 
 QString keyName(int note)
 {

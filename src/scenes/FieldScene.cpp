@@ -281,7 +281,10 @@ void FieldScene::paintSpinnerBesideFloor(BGSpinner& spinner, QSize size)
     const bool wasScissored = glIsEnabled(GL_SCISSOR_TEST);
     glEnable(GL_SCISSOR_TEST);
     for (const QRect& area : areasBesideFloor(size)) {
-        glScissor(area.x(), area.y(), area.width(), area.height());
+        // Every pixel the area touches: rays drawn under the floor's edge
+        // are painted over, a pixel left out would show as a gap.
+        const QRect pixels = host->pictureFrame().pixelsTouchedBy(area);
+        glScissor(pixels.x(), pixels.y(), pixels.width(), pixels.height());
         spinner.paint(size);
     }
     glScissor(savedBox[0], savedBox[1], savedBox[2], savedBox[3]);

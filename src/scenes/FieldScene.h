@@ -43,8 +43,9 @@ public:
     // The background as `spinner.paint(size)` draws it, for a frame whose
     // field follows at once: the part the floor covers is left out.
     void paintSpinnerBesideFloor(BGSpinner& spinner, QSize size);
-    // The parts of the window, in OpenGL's window coordinates, that the
-    // floor never covers, whatever the song position.
+    // The parts of the picture of `size`, counted from its bottom left
+    // corner as OpenGL counts a window's pixels, that the floor never
+    // covers, whatever the song position.
     static QVector<QRect> areasBesideFloor(QSize size);
     // The play scenes' texts: "Sans", bold, at the given size in points.
     static QFont textFont(int pointSize);

@@ -446,8 +446,5 @@ void SongEditor::paintPrompt(QPainter& painter, QSize size)
 void SongEditor::paintLabel(QPainter& painter, const QString& text, const QPointF& baseline,
                             const QPointF& shadowOffset)
 {
-    painter.setPen(LabelShadowColour);
-    painter.drawText(baseline + shadowOffset, text);
-    painter.setPen(LabelColour);
-    painter.drawText(baseline, text);
+    host->drawText(painter, baseline, text, { LabelColour, LabelShadowColour, shadowOffset });
 }

@@ -31,9 +31,12 @@ const double FlarePerRing = 0.25;
 
 Honkarama::Honkarama()
     : QGLWidget(static_cast<QWidget*>(nullptr))
-    , keys([this](QKeyEvent* event) { deliverKey(event); })
+    , scaledPictures(*this)
+    , keys([this](QKeyEvent* event) { takeKey(event); })
+    , fullScreenKeys([this]() { toggleFullScreen(); }, [this](QKeyEvent* event) { deliverKey(event); })
 {
     setAutoFillBackground(false);
+    setMinimumSize(WindowMode::smallestWindow());
     keys.setReleasesAreReal(KeyRepeatFilter::askForRepeatsAsPresses());
 }
 
@@ -41,12 +44,14 @@ Honkarama::~Honkarama() = default;
 
 bool Honkarama::loadTexture(const QString& path, GLuint& texture)
 {
-    texture = bindTexture(QImage(path), GL_TEXTURE_2D, GL_RGBA);
+    const QImage picture(path);
+    texture = bindTexture(picture, GL_TEXTURE_2D, GL_RGBA);
 
     if (texture == 0) {
         qErrnoWarning("Failed to load %s", qPrintable(path));
         return false;
     }
+    scaledPictures.add(texture, picture);
     return true;
 }
 
@@ -66,8 +71,7 @@ bool Honkarama::initialize()
         return false;
     }
 
-    overlay = QImage(size(), QImage::Format_ARGB32);
-    overlay.fill(0);
+    fitPictureToWindow();
 
     buildMesh();
     compileVuvuzela();
@@ -98,9 +102,58 @@ void Honkarama::keyReleaseEvent(QKeyEvent* event)
 void Honkarama::changeEvent(QEvent* event)
 {
     // Keys let go while another window has the keyboard come up unseen.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         keys.forgetKeysDown();
+        fullScreenKeys.forgetKeysDown();
+    }
     QGLWidget::changeEvent(event);
+}
+
+void Honkarama::showIn(const WindowMode& mode)
+{
+    resize(mode.windowSize());
+    switch (mode.kind()) {
+    case WindowMode::FullScreen:
+        showFullScreen();
+        break;
+    case WindowMode::Maximized:
+        showMaximized();
+        break;
+    case WindowMode::Window:
+        show();
+        break;
+    }
+}
+
+WindowMode Honkarama::currentMode() const
+{
+    if (isFullScreen())
+        return WindowMode(WindowMode::FullScreen, windowedSize());
+    if (isMaximized())
+        return WindowMode(WindowMode::Maximized, windowedSize());
+    return WindowMode(WindowMode::Window, size());
+}
+
+QSize Honkarama::windowedSize() const
+{
+    // Qt keeps the size a fullscreen or maximised window had before.
+    const QSize before = normalGeometry().size();
+    return before.isValid() ? before.expandedTo(minimumSize()) : WindowMode::defaultWindow();
+}
+
+void Honkarama::toggleFullScreen()
+{
+    // Maximised stays as it was under the fullscreen.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
+// Keys come here from the repeat filter, flagged as repeats where they are.
+void Honkarama::takeKey(QKeyEvent* event)
+{
+    if (event->type() == QEvent::KeyPress)
+        fullScreenKeys.press(event);
+    else
+        fullScreenKeys.release(event);
 }
 
 void Honkarama::closeEvent(QCloseEvent* event)
@@ -124,16 +177,33 @@ void Honkarama::deliverKey(QKeyEvent* event)
 
 void Honkarama::paintGL()
 {
+    fitPictureToWindow();
+    picture.setViewport();
     if (currentScene)
-        currentScene->paint(size());
+        currentScene->paint(PictureFrame::pictureSize());
+    picture.paintBars();
+}
+
+void Honkarama::fitPictureToWindow()
+{
+    // The window's size is counted in device-independent pixels; on a
+    // high-density display each is several of the display's.
+    picture.fit(size() * devicePixelRatioF(), overlay);
+}
+
+void Honkarama::setPictureViewport() const
+{
+    picture.setViewport();
 }
 
 void Honkarama::drawText(QPainter& painter, const QPoint& pos, const QString& text)
 {
-    painter.setPen(TextShadowColor);
-    painter.drawText(QPointF(pos) + TextShadowOffset, text);
-    painter.setPen(TextColor);
-    painter.drawText(pos, text);
+    texts.draw(painter, QPointF(pos), text, { TextColor, TextShadowColor, TextShadowOffset });
+}
+
+void Honkarama::drawText(QPainter& painter, const QPointF& pos, const QString& text, const TextSprites::Look& look)
+{
+    texts.draw(painter, pos, text, look);
 }
 
 void Honkarama::clearWindow()
@@ -148,7 +218,7 @@ void Honkarama::paintMenuBackground(QSize size)
 {
     const int w = size.width();
     const int h = size.height();
-    glViewport(0, 0, w, h);
+    setPictureViewport();
     glColor3f(1, 1, 1);
 
     glMatrixMode(GL_PROJECTION);
@@ -165,8 +235,12 @@ void Honkarama::paintMenuBackground(QSize size)
     paintPicture(menuBackgroundTexture, QRect(0, 0, w, h));
 }
 
-void Honkarama::paintPicture(GLuint texture, const QRect& target)
+void Honkarama::paintPicture(GLuint picturesTexture, const QRect& target)
 {
+    // In a window that scales the picture, the picture is laid from a copy
+    // of its own scaled to the size it is shown at.
+    const QSize shown = picture.frame().pixelSizeOf(target.size());
+    const GLuint texture = scaledPictures.scaledTo(picturesTexture, shown);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -181,7 +255,7 @@ void Honkarama::paintPicture(GLuint texture, const QRect& target)
     // Where every texel lands on one pixel, the nearest texel is the one
     // filtering would give all the weight: the same picture for less work.
     // Anywhere else the picture is filtered as it was loaded.
-    if (target.size() == QSize(width, height)) {
+    if (shown == QSize(width, height)) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
@@ -213,7 +287,7 @@ void Honkarama::paintOverlay()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    overlayUpload.sendAndClear(overlay);
+    overlayUpload.sendAndClear(overlay, picture.frame().pictureRect());
 
     printf("derp: %x\n", glGetError());
 }

@@ -1,8 +1,14 @@
 #ifndef HONKARAMA_H
 #define HONKARAMA_H
 
+#include "FullScreenKeys.h"
 #include "KeyRepeatFilter.h"
 #include "OverlayUpload.h"
+#include "PictureFrame.h"
+#include "ScaledPictures.h"
+#include "TextSprites.h"
+#include "WindowPicture.h"
+#include "WindowMode.h"
 
 #include <QGLWidget>
 #include <QHash>
@@ -20,6 +26,13 @@ class QPainter;
 // The game's only window. It shows one scene at a time and holds what every
 // scene shares: the textures, the menu background sound, the text overlay
 // and the vuvuzela mesh.
+//
+// Every scene paints a picture of 1024 × 640 units, whatever the window's
+// size: the window lays it into the largest rectangle of that shape that
+// fits, centred, with black bars beside it (see PictureFrame). The 3D
+// field and the pictures are drawn at the window's own resolution, and
+// the overlay has a pixel for every pixel of the window it covers, so
+// texts stay sharp at any size.
 class Honkarama : public QGLWidget
 {
     Q_OBJECT
@@ -36,15 +49,32 @@ public:
 
     bool initialize();
     void setScene(SceneBase* scene);
+    // Shows the window the way `mode` gives.
+    void showIn(const WindowMode& mode);
+    // The way the window is shown now, for the game to start the same way
+    // the next time.
+    WindowMode currentMode() const;
+    // Fullscreen on or off; a window comes back as it was.
+    void toggleFullScreen();
+    // Writes `text` in the game's text style: red, with a black shadow 3
+    // units right of it and below.
     void drawText(QPainter& painter, const QPoint& pos, const QString& text);
+    // Writes `text` with a shadow, in the painter's font, the left end of
+    // its base line at `pos`. The painter keeps the text's pen.
+    void drawText(QPainter& painter, const QPointF& pos, const QString& text, const TextSprites::Look& look);
     void paintOverlay();
+    // Where the picture lies in the window now.
+    const PictureFrame& pictureFrame() const { return picture.frame(); }
+    // Points OpenGL's viewport at the picture in the window, as it is when
+    // a scene's paint starts.
+    void setPictureViewport() const;
     // Clears the colour and the depth of the whole window to start a frame.
     static void clearWindow();
-    // The menus' first layer: pixel coordinates with the origin at the top
-    // left, and the background picture over the whole window.
+    // The menus' first layer: the picture's units with the origin at the
+    // top left, and the background picture over the whole picture.
     void paintMenuBackground(QSize size);
     // Draws a picture loaded by initialize() as it is over `target`, in the
-    // pixel coordinates the menus set up.
+    // units the menus set up.
     void paintPicture(GLuint texture, const QRect& target);
     void paintVuvuzela();
     // Draws `shape`, compiled from `draw` into a display list the first time.
@@ -75,19 +105,27 @@ protected:
 
 private:
     bool loadTexture(const QString& path, GLuint& texture);
+    void fitPictureToWindow();
     void buildVertices();
     void buildFaces();
     void buildFaceNormals();
     void buildVertexNormals();
     void compileVuvuzela();
+    QSize windowedSize() const;
+    void takeKey(QKeyEvent* event);
     void deliverKey(QKeyEvent* event);
 
+    WindowPicture picture;
+    ScaledPictures scaledPictures;
     OverlayUpload overlayUpload;
+    TextSprites texts;
     // The instrument mesh as a display list of the window's context.
     GLuint vuvuzelaList = 0;
     QHash<QString, GLuint> compiledShapes;
-    // Between the X server and the scenes: a held key stays held.
+    // Between the X server and the scenes: a held key stays held, and the
+    // window takes the keys that switch fullscreen.
     KeyRepeatFilter keys;
+    FullScreenKeys fullScreenKeys;
 };
 
 #endif

@@ -3,10 +3,7 @@
 #include <QKeyEvent>
 #include <QX11Info>
 
-namespace {
-
-// The same key event, flagged as an auto-repeat or not.
-std::unique_ptr<QKeyEvent> copyOf(const QKeyEvent* event, bool autoRepeat)
+std::unique_ptr<QKeyEvent> KeyRepeatFilter::copyOf(const QKeyEvent* event, bool autoRepeat)
 {
     std::unique_ptr<QKeyEvent> copy(new QKeyEvent(event->type(), event->key(), event->modifiers(),
                                                   event->nativeScanCode(), event->nativeVirtualKey(),
@@ -15,6 +12,8 @@ std::unique_ptr<QKeyEvent> copyOf(const QKeyEvent* event, bool autoRepeat)
     copy->setTimestamp(event->timestamp());
     return copy;
 }
+
+namespace {
 
 // The physical key of an event. The scan code names it whatever the
 // modifiers make of it; events made up without one go by their key code.

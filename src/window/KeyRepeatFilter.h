@@ -48,6 +48,8 @@ public:
     // coming up.
     void forgetKeysDown();
     bool holdsRelease() const;
+    // The same key event, flagged as an auto-repeat or not.
+    static std::unique_ptr<QKeyEvent> copyOf(const QKeyEvent* event, bool autoRepeat);
 
 private slots:
     void letReleaseGo();

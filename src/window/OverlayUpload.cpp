@@ -22,19 +22,25 @@ bool isTransparentTileRow(const QRgb* pixels)
 
 } // namespace
 
-void OverlayUpload::sendAndClear(QImage& overlay)
+void OverlayUpload::sendAndClear(QImage& overlay, const QRect& target)
 {
     // The raster position is where the whole overlay would be drawn from;
     // it is left there as drawing the whole overlay would leave it.
     glRasterPos2f(0, 0);
-    const QVector<QRect> runs = paintedRuns(overlay);
+    QVector<QRect> runs = paintedRuns(overlay);
     if (runs.isEmpty())
         return;
+    // A window's pixel under a shrunk overlay mixes the texels around it,
+    // some of them in tiles not sent this frame: the whole overlay goes.
+    const bool pixelForPixel = overlay.size() == target.size();
+    if (!pixelForPixel)
+        runs = { overlay.rect() };
     // Whatever is set here for the overlay is put back afterwards. The
-    // overlay covers the window pixel for pixel whatever the viewport, as
-    // its pixels drawn from the raster position would.
+    // overlay covers its target whatever the viewport, as its pixels drawn
+    // from the raster position would cover the window.
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_VIEWPORT_BIT);
-    glViewport(0, 0, overlay.width(), overlay.height());
+    glViewport(target.x(), target.y(), target.width(), target.height());
+    prepareTexture(overlay.size(), pixelForPixel ? GL_NEAREST : GL_LINEAR);
     send(overlay, runs);
     lay(overlay.size(), runs);
     glPopAttrib();
@@ -78,18 +84,21 @@ QVector<QRect> OverlayUpload::paintedRuns(const QImage& overlay)
     return runs;
 }
 
-void OverlayUpload::prepareTexture(QSize size)
+void OverlayUpload::prepareTexture(QSize size, GLint filter)
 {
-    if (texture != 0 && textureSize == size)
+    if (texture != 0 && textureSize == size && textureFilter == filter)
         return;
     if (texture == 0)
         glGenTextures(1, &texture);
-    textureSize = size;
     glBindTexture(GL_TEXTURE_2D, texture);
-    // Texels land one on one on pixels: the nearest is the one filtering
-    // would weigh fully.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Where texels land one on one on pixels, the nearest is the one
+    // filtering would weigh fully.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    textureFilter = filter;
+    if (textureSize == size)
+        return;
+    textureSize = size;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_BGRA,
@@ -99,7 +108,6 @@ void OverlayUpload::prepareTexture(QSize size)
 void OverlayUpload::send(const QImage& overlay, const QVector<QRect>& runs)
 {
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    prepareTexture(overlay.size());
     glBindTexture(GL_TEXTURE_2D, texture);
     // The runs are read straight out of the overlay's rows. An ARGB32 pixel
     // is one 32-bit word with alpha in its top byte, on any byte order.
@@ -124,7 +132,7 @@ void OverlayUpload::lay(QSize size, const QVector<QRect>& runs)
     // after the overlay looks at the depth it would have written.
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0);
-    // The unit square covers the window, bottom row first; the texture
+    // The unit square covers the target, bottom row first; the texture
     // keeps the overlay's top row first.
     const GLfloat width = GLfloat(size.width());
     const GLfloat height = GLfloat(size.height());

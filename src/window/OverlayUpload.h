@@ -9,24 +9,27 @@
 // Lays the text overlay over the frame and leaves it transparent for the
 // next one. Most of the overlay stays transparent, and a transparent pixel
 // leaves the picture as it is, so only the tiles painted on in this frame
-// are sent to OpenGL, laid over the frame and cleared.
+// are sent to OpenGL, laid over the frame and cleared. That holds where
+// the overlay covers the window pixel for pixel; an overlay shrunk to a
+// smaller window is sent and laid whole, each pixel of the window drawn
+// from the texels around it.
 class OverlayUpload
 {
 public:
     // The size of the square tiles the overlay is looked at in.
     static constexpr int TileSize = 32;
 
-    // Lays the painted tiles of `overlay` over the window from its bottom
-    // left corner, which the current blending, depth test and projection
-    // of the unit square apply to, then clears them. Needs the window's
-    // context.
-    void sendAndClear(QImage& overlay);
+    // Lays the painted tiles of `overlay` over the window's pixels in
+    // `target` (in OpenGL's window coordinates), which the current
+    // blending, depth test and projection of the unit square apply to,
+    // then clears them. Needs the window's context.
+    void sendAndClear(QImage& overlay, const QRect& target);
     // The painted tiles of `overlay` in rows of tiles, neighbours joined,
     // clipped to the overlay: in the overlay's coordinates, top row first.
     static QVector<QRect> paintedRuns(const QImage& overlay);
 
 private:
-    void prepareTexture(QSize size);
+    void prepareTexture(QSize size, GLint filter);
     void send(const QImage& overlay, const QVector<QRect>& runs);
     static void lay(QSize size, const QVector<QRect>& runs);
     static void clear(QImage& overlay, const QVector<QRect>& runs);
@@ -35,6 +38,7 @@ private:
     // context, so it lasts as long as the window.
     GLuint texture = 0;
     QSize textureSize;
+    GLint textureFilter = 0;
 };
 
 #endif

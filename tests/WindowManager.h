@@ -15,7 +15,7 @@
 class WindowManager
 {
 public:
-    static const int StartTimeoutMs = 20000;
+    static constexpr int StartTimeoutMs = 20000;
 
     // Starts openbox with its shipped configuration on the display the
     // test runs on, and waits until it manages windows.

@@ -16,8 +16,8 @@
 class PictureFrame
 {
 public:
-    static const int PictureWidth = 1024;
-    static const int PictureHeight = 640;
+    static constexpr int PictureWidth = 1024;
+    static constexpr int PictureHeight = 640;
     // The picture's size in units, the size every scene paints.
     static QSize pictureSize() { return QSize(PictureWidth, PictureHeight); }
 

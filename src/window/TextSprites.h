@@ -46,7 +46,7 @@ private:
 
     QCache<QString, Sprite> sprites{ MostBytes };
     // Enough for every text of several screens at the largest scale.
-    static const int MostBytes = 64 * 1024 * 1024;
+    static constexpr int MostBytes = 64 * 1024 * 1024;
 };
 
 #endif

@@ -52,13 +52,13 @@ void TestPreview::cleanupTestCase()
 
 void TestPreview::noteAt_data()
 {
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
     QTest::addColumn<int>("bpm");
     QTest::addColumn<qint64>("ms");
     QTest::addColumn<int>("note");
 
     // At 120 BPM a slot lasts 500 ms.
-    const QList<int> song = { 0, 0, 2, 2, 0, 3, 0 };
+    const QVector<int> song = { 0, 0, 2, 2, 0, 3, 0 };
     QTest::newRow("the first note at once") << song << 120 << qint64(0) << 2;
     QTest::newRow("held over its slots") << song << 120 << qint64(999) << 2;
     QTest::newRow("a rest") << song << 120 << qint64(1000) << 0;
@@ -66,17 +66,17 @@ void TestPreview::noteAt_data()
     QTest::newRow("twice the tempo") << song << 240 << qint64(750) << 3;
     QTest::newRow("the last slot") << song << 120 << qint64(2499) << 0;
     QTest::newRow("after the last slot") << song << 120 << qint64(2500) << int(SongPreview::Ended);
-    QTest::newRow("a song without notes") << QList<int>{ 0, 0, 0 } << 120 << qint64(0) << int(SongPreview::Ended);
+    QTest::newRow("a song without notes") << QVector<int>{ 0, 0, 0 } << 120 << qint64(0) << int(SongPreview::Ended);
     QTest::newRow("a tempo of 0") << song << 0 << qint64(0) << int(SongPreview::Ended);
     QTest::newRow("a tempo below 0") << song << -60 << qint64(600) << int(SongPreview::Ended);
-    const QList<int> long_ = QList<int>(QVector<int>(1000, 1).toList());
+    const QVector<int> long_ = QVector<int>(1000, 1);
     QTest::newRow("just before the longest") << long_ << 60 << qint64(SongPreview::LongestMs - 1) << 1;
     QTest::newRow("no longer than the longest") << long_ << 60 << qint64(SongPreview::LongestMs) << int(SongPreview::Ended);
 }
 
 void TestPreview::noteAt()
 {
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     QFETCH(int, bpm);
     QFETCH(qint64, ms);
     QTEST(SongPreview::noteAt(songOf(notes, 3, bpm), ms), "note");

@@ -238,7 +238,7 @@ void TestScenes::menuOpensSongSelectionForGameOrEditor()
     if (newSong) {
         QCOMPARE(scene->song->bpm, 120);
         QCOMPARE(scene->song->difficulty, 1);
-        QCOMPARE(scene->song->notes, (QList<int>{ 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+        QCOMPARE(scene->song->notes, (QVector<int>{ 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
         QVERIFY(scene->song->fileName.isEmpty());
     }
 }

@@ -4,6 +4,7 @@
 // song heard through SDL's disk audio driver, which writes what the mixer
 // plays into a file.
 
+#include "BusyMachine.h"
 #include "FileContent.h"
 #include "GameProcess.h"
 #include "PlayerStrokes.h"
@@ -48,13 +49,18 @@ const int SilentAfterMs = 300;
 // Long enough for the first two notes: half a second before the first,
 // two beats to the second.
 const int HighlightedMs = 2500;
-const int AfterMoveMs = 1500;
+// Half a second of silence heard after the song stopped.
+const int SilenceHeardFrames = FramesPerSecond / 2;
+const int SoundTimeoutMs = 10000;
 // The game writes its sound a buffer at a time, and the file shows it a
 // buffer later still.
 const int WrittenLagFrames = 2048;
 const int ListenPollMs = 10;
 const int BeatToleranceMs = 120;
 const int ComparedFrames = 2048;
+// Busy loops beside the game while it is heard, as a player's machine is
+// rarely quiet.
+const int BusyLoops = 2;
 
 using Pcm = QVector<qint16>;
 
@@ -180,10 +186,19 @@ public:
     void listen(int ms)
     {
         const qint64 until = clock.elapsed() + ms;
+        while (clock.elapsed() < until)
+            mark();
+    }
+    // Listens until the file holds `frames`; false when it does not within
+    // `timeoutMs`.
+    bool listenUntil(qint64 frames, int timeoutMs)
+    {
+        const qint64 until = clock.elapsed() + timeoutMs;
         while (clock.elapsed() < until) {
-            marks.append({ clock.elapsed(), QFileInfo(path).size() / BytesPerFrame });
-            QTest::qWait(ListenPollMs);
+            if (mark() >= frames)
+                return true;
         }
+        return false;
     }
     qint64 now() const { return clock.elapsed(); }
     // The time the file first held `frame`.
@@ -207,6 +222,13 @@ public:
     }
 
 private:
+    qint64 mark()
+    {
+        marks.append({ clock.elapsed(), QFileInfo(path).size() / BytesPerFrame });
+        QTest::qWait(ListenPollMs);
+        return marks.last().frames;
+    }
+
     struct Mark
     {
         qint64 ms;
@@ -332,7 +354,8 @@ void TestSongFinding::findsASongByTyping()
 }
 
 // Highlighted for a second, the song is heard from its first note, at its
-// tempo, quieter than in a game; moving on silences it.
+// tempo, quieter than in a game; moving on silences it. The machine is
+// busy meanwhile.
 void TestSongFinding::hearsTheHighlightedSong()
 {
     QTemporaryDir dir;
@@ -341,6 +364,7 @@ void TestSongFinding::hearsTheHighlightedSong()
                       { "silent.song", PlayerStrokes::songText("Silent Tune", HeardBpm, "MEDIUM", { 0, 0, 0, 0 }) } }));
     QVERIFY(silenceTheNoise(dir.filePath("data/noise.wav")));
     const QString output = dir.filePath("sound.raw");
+    BusyMachine busy(BusyLoops);
     GameProcess game(dir.path());
     game.setEnvironment("SDL_AUDIODRIVER", "disk");
     game.setEnvironment("SDL_DISKAUDIOFILE", output);
@@ -352,10 +376,14 @@ void TestSongFinding::hearsTheHighlightedSong()
 
     SoundClock sound(output);
     sound.listen(HighlightedMs);
-    const qint64 movedMs = sound.now();
+    const qint64 beforeMoveMs = sound.now();
     game.keys(window, { "Down" });
-    sound.listen(AfterMoveMs);
-    const qint64 moved = sound.framesAt(movedMs);
+    // The key has reached the window by now, however slow the X server.
+    const qint64 movedMs = sound.now();
+    sound.listen(SilentAfterMs);
+    const qint64 moved = sound.framesAt(beforeMoveMs);
+    const qint64 silentFrom = sound.framesAt(movedMs + SilentAfterMs) + WrittenLagFrames;
+    QVERIFY(sound.listenUntil(silentFrom + SilenceHeardFrames, SoundTimeoutMs));
     const Pcm out = pcmOf(readFile(output));
     const qint64 end = out.size() / 2;
 
@@ -372,9 +400,11 @@ void TestSongFinding::hearsTheHighlightedSong()
              qPrintable(QString("the second note came %1 ms after the first").arg(heardMs)));
     // Held: no moment of silence between the notes.
     QVERIFY(loudest(out, start2, start3) > 0);
-    const qint64 silentFrom = sound.framesAt(movedMs + SilentAfterMs) + WrittenLagFrames;
-    QVERIFY(end > silentFrom + FramesPerSecond / 2);
-    QCOMPARE(loudest(out, silentFrom, end), 0);
+    qint64 lastSound = end - 1;
+    while (lastSound > start3 && loudest(out, lastSound, lastSound + 1) == 0)
+        --lastSound;
+    QVERIFY2(lastSound < silentFrom, qPrintable(QString("heard until %1 ms after the highlight moved")
+                                                    .arg(sound.msAt(lastSound) - movedMs)));
 }
 
 HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestSongFinding)

@@ -188,7 +188,7 @@ int SongArranger::laneAfter(const Onset& previous, const Onset& onset, int pitch
 // note must differ from the one before that: a note then either lasts a
 // single slot right before the next, or holds until the slot before the
 // next, and never leaves two rests in a row.
-QList<int> SongArranger::laidOut(const QList<Onset>& onsets, bool lateHalfTooShort)
+QVector<int> SongArranger::laidOut(const QList<Onset>& onsets, bool lateHalfTooShort)
 {
     QList<int> ends;
     for (int index = 0; index < onsets.size(); ++index) {
@@ -204,7 +204,7 @@ QList<int> SongArranger::laidOut(const QList<Onset>& onsets, bool lateHalfTooSho
         ends << qMax(end, onset.slot + 1);
     }
 
-    QList<int> notes;
+    QVector<int> notes;
     for (int slot = 0; slot < ends.last() + TrailingRests; ++slot)
         notes << 0;
     for (int index = 0; index < onsets.size(); ++index) {

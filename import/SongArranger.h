@@ -46,7 +46,7 @@ private:
     static QList<Onset> thinned(const QList<Onset>& onsets, int fewestSlotsBetween);
     bool assignLanes(QList<Onset>& onsets, int difficulty);
     static int laneAfter(const Onset& previous, const Onset& onset, int pitchLane, int lanes, bool followStep);
-    static QList<int> laidOut(const QList<Onset>& onsets, bool lateHalfTooShort);
+    static QVector<int> laidOut(const QList<Onset>& onsets, bool lateHalfTooShort);
 
     Song result;
     QString failure;

@@ -43,7 +43,7 @@ struct Stroke
 
 // Every note of the song, struck around its first beat and let go in its
 // last slot, or `holdPastEnd` beats past its end where that is given.
-inline QList<Stroke> strokesFor(const QList<int>& notes, double holdPastEnd = 0.0)
+inline QList<Stroke> strokesFor(const QVector<int>& notes, double holdPastEnd = 0.0)
 {
     QList<Stroke> strokes;
     for (const SongChecks::PlayedNote& played : SongChecks::playedNotes(notes)) {
@@ -121,7 +121,7 @@ inline ScoreBand scoreBandFor(const Song& song, const QList<Stroke>& strokes)
     return band;
 }
 
-inline QByteArray songText(const char* name, int bpm, const char* difficulty, const QList<int>& notes)
+inline QByteArray songText(const char* name, int bpm, const char* difficulty, const QVector<int>& notes)
 {
     QByteArray text = QByteArray("NAME ") + name + "\nBPM " + QByteArray::number(bpm) + "\nDIFFICULTY " + difficulty
         + "\n";

@@ -18,9 +18,9 @@ const int TrailingRests = 3;
 const double ShortestLateWindowMs = 150.0;
 
 // Slots where a note begins: a note value that the slot before does not hold.
-inline QList<int> noteStarts(const QList<int>& notes)
+inline QVector<int> noteStarts(const QVector<int>& notes)
 {
-    QList<int> starts;
+    QVector<int> starts;
     for (int slot = 1; slot < notes.size(); ++slot) {
         if (notes.at(slot) != 0 && notes.at(slot) != notes.at(slot - 1))
             starts << slot;
@@ -37,7 +37,7 @@ struct PlayedNote
 };
 
 // The song's notes in order; a note held over several slots is one.
-inline QList<PlayedNote> playedNotes(const QList<int>& notes)
+inline QList<PlayedNote> playedNotes(const QVector<int>& notes)
 {
     QList<PlayedNote> played;
     for (int slot = 0; slot < notes.size(); ++slot) {
@@ -52,7 +52,7 @@ inline QList<PlayedNote> playedNotes(const QList<int>& notes)
     return played;
 }
 
-inline bool hasHeldNote(const QList<int>& notes)
+inline bool hasHeldNote(const QVector<int>& notes)
 {
     for (int slot = 1; slot < notes.size(); ++slot) {
         if (notes.at(slot) != 0 && notes.at(slot) == notes.at(slot - 1))
@@ -67,8 +67,8 @@ inline bool hasHeldNote(const QList<int>& notes)
 // miss breaks no streak, and does not count. -1 when every note is fair.
 inline int firstUnfairNote(const Song& song)
 {
-    const QList<int>& notes = song.notes;
-    const QList<int> starts = noteStarts(notes);
+    const QVector<int>& notes = song.notes;
+    const QVector<int> starts = noteStarts(notes);
     const bool lateHalfIsEnough = 60000.0 / song.bpm / 2 >= ShortestLateWindowMs;
     for (int index = 1; index < starts.size(); ++index) {
         const int slot = starts.at(index);
@@ -80,7 +80,7 @@ inline int firstUnfairNote(const Song& song)
 }
 
 // A song starts with a rest and ends with rests.
-inline bool isFramedByRests(const QList<int>& notes)
+inline bool isFramedByRests(const QVector<int>& notes)
 {
     if (notes.size() <= TrailingRests || notes.first() != 0)
         return false;

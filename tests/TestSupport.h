@@ -18,7 +18,7 @@
 #include <QtGlobal>
 
 // A song of the given notes, not read from any file.
-inline Song songOf(const QList<int>& notes, int difficulty = 1, int bpm = 120)
+inline Song songOf(const QVector<int>& notes, int difficulty = 1, int bpm = 120)
 {
     Song song;
     song.name = "Test Song";

@@ -31,7 +31,7 @@ namespace {
 // the end keep the last note out of the last two slots, where letting a
 // held note go counts as a miss.
 const int Bpm = 150;
-const QList<int> Notes = { 0, 1, 0, 2, 2, 0, 1, 1, 0, 2, 2, 0, 1, 1, 0, 0, 0 };
+const QVector<int> Notes = { 0, 1, 0, 2, 2, 0, 1, 1, 0, 2, 2, 0, 1, 1, 0, 0, 0 };
 const int MissedSlot = 1;
 const double PressAfterBeat = 0.15;
 const double ReleaseAfterFirstBeat = 1.5;
@@ -44,7 +44,7 @@ const QStringList PlayerKeys = { "d", "f" };
 const QString KeyWithoutSettings = "1";
 
 // The notes of the song, each held note counted once.
-int noteCount(const QList<int>& notes)
+int noteCount(const QVector<int>& notes)
 {
     int count = 0;
     for (int slot = 0; slot < notes.size(); ++slot)
@@ -66,7 +66,7 @@ QByteArray readmeSampleSettings()
     return sample;
 }
 
-QByteArray songText(const QList<int>& notes)
+QByteArray songText(const QVector<int>& notes)
 {
     QByteArray text = "NAME Quick Test\nBPM " + QByteArray::number(Bpm) + "\nDIFFICULTY MEDIUM\n";
     for (int note : notes)
@@ -83,7 +83,7 @@ double beatMs()
 // four from beat 1 pasted twice at beat 8, then the new song's own rests.
 const QString NewSongName = QStringLiteral("Test Polka");
 const QString NewSongFile = QStringLiteral("test-polka.song");
-const QList<int> NewSongNotes = { 0, 1, 1, 0, 2, 0, 1, 0, 1, 1, 0, 2, 1, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0 };
+const QVector<int> NewSongNotes = { 0, 1, 1, 0, 2, 0, 1, 0, 1, 1, 0, 2, 1, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0 };
 const QByteArray NewSongText = "NAME Test Polka\nBPM 90\nDIFFICULTY MEDIUM\n0\n1\n1\n0\n2\n0\n1\n0\n1\n1\n0\n2\n1\n1\n"
                                "0\n2\n0\n0\n0\n0\n0\n0\n0\n0\n";
 // The library it joins: one song of each difficulty around its own.
@@ -240,7 +240,7 @@ void TestEndToEnd::playsASongThenEditsAndSavesIt()
     const std::optional<Records::Best> best = Records::fromFile(dir.filePath("player-data/honkarama/records.json")).best(played);
     QVERIFY(best);
     QCOMPARE(QString("%1/%2").arg(best->score).arg(best->streak), QString("%1/%2").arg(score).arg(streak));
-    QList<int> edited = Notes;
+    QVector<int> edited = Notes;
     edited[0] = 1;
     QCOMPARE(readFile(dir.filePath("songs/" + SongFile)), songText(edited));
     QVERIFY(!QFileInfo::exists(dir.filePath("player-data/honkarama/songs")));

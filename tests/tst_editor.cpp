@@ -30,9 +30,9 @@ namespace {
 // mixer's own thread, and is not counted here.
 const QByteArray TuneHeader = "NAME Tune\nBPM 120\nDIFFICULTY EASY\n";
 
-QList<int>& haltedChannels()
+QVector<int>& haltedChannels()
 {
-    static QList<int> halted;
+    static QVector<int> halted;
     return halted;
 }
 
@@ -140,54 +140,54 @@ SongEditor* TestEditor::openEditor(Song* song, double position)
 
 void TestEditor::keyTable_data()
 {
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
     QTest::addColumn<double>("cursor");
     QTest::addColumn<int>("difficulty");
     QTest::addColumn<int>("key");
-    QTest::addColumn<QList<int>>("notesAfter");
+    QTest::addColumn<QVector<int>>("notesAfter");
     QTest::addColumn<double>("cursorAfter");
 
-    const QList<int> rests{ 0, 0, 0 };
-    QTest::newRow("Up past the end adds a rest") << rests << 2.0 << 1 << int(Qt::Key_Up) << QList<int>{ 0, 0, 0, 0 } << 3.0;
+    const QVector<int> rests{ 0, 0, 0 };
+    QTest::newRow("Up past the end adds a rest") << rests << 2.0 << 1 << int(Qt::Key_Up) << QVector<int>{ 0, 0, 0, 0 } << 3.0;
     QTest::newRow("Up inside the song") << rests << 0.0 << 1 << int(Qt::Key_Up) << rests << 1.0;
     QTest::newRow("Down from past the end drops the empty slot")
-        << QList<int>{ 0, 0, 0, 0 } << 3.0 << 1 << int(Qt::Key_Down) << rests << 2.0;
+        << QVector<int>{ 0, 0, 0, 0 } << 3.0 << 1 << int(Qt::Key_Down) << rests << 2.0;
     QTest::newRow("Down keeps a last slot with a note")
-        << QList<int>{ 0, 0, 0, 1 } << 3.0 << 1 << int(Qt::Key_Down) << QList<int>{ 0, 0, 0, 1 } << 2.0;
+        << QVector<int>{ 0, 0, 0, 1 } << 3.0 << 1 << int(Qt::Key_Down) << QVector<int>{ 0, 0, 0, 1 } << 2.0;
     QTest::newRow("Down from the last slot drops it while empty")
-        << rests << 2.0 << 1 << int(Qt::Key_Down) << QList<int>{ 0, 0 } << 1.0;
+        << rests << 2.0 << 1 << int(Qt::Key_Down) << QVector<int>{ 0, 0 } << 1.0;
     QTest::newRow("Down inside the song removes nothing")
-        << QList<int>{ 0, 0, 0, 0 } << 1.0 << 1 << int(Qt::Key_Down) << QList<int>{ 0, 0, 0, 0 } << 0.0;
-    QTest::newRow("Down on slot 0 stays") << QList<int>{ 1, 2 } << 0.0 << 2 << int(Qt::Key_Down) << QList<int>{ 1, 2 } << 0.0;
+        << QVector<int>{ 0, 0, 0, 0 } << 1.0 << 1 << int(Qt::Key_Down) << QVector<int>{ 0, 0, 0, 0 } << 0.0;
+    QTest::newRow("Down on slot 0 stays") << QVector<int>{ 1, 2 } << 0.0 << 2 << int(Qt::Key_Down) << QVector<int>{ 1, 2 } << 0.0;
     QTest::newRow("Down from a fraction stops at slot 0")
-        << QList<int>{ 1, 2 } << 0.5 << 2 << int(Qt::Key_Down) << QList<int>{ 1, 2 } << 0.0;
-    QTest::newRow("Home") << QList<int>{ 1, 2, 3 } << 2.0 << 3 << int(Qt::Key_Home) << QList<int>{ 1, 2, 3 } << 0.0;
-    QTest::newRow("End") << QList<int>{ 1, 2, 3 } << 0.0 << 3 << int(Qt::Key_End) << QList<int>{ 1, 2, 3 } << 2.0;
-    QTest::newRow("Insert") << QList<int>{ 1, 2, 3 } << 1.0 << 3 << int(Qt::Key_Insert) << QList<int>{ 1, 0, 2, 3 } << 1.0;
-    QTest::newRow("Delete") << QList<int>{ 1, 2, 3 } << 1.0 << 3 << int(Qt::Key_Delete) << QList<int>{ 1, 3 } << 0.0;
-    QTest::newRow("Delete on slot 0") << QList<int>{ 1, 2, 3 } << 0.0 << 3 << int(Qt::Key_Delete) << QList<int>{ 2, 3 } << 0.0;
+        << QVector<int>{ 1, 2 } << 0.5 << 2 << int(Qt::Key_Down) << QVector<int>{ 1, 2 } << 0.0;
+    QTest::newRow("Home") << QVector<int>{ 1, 2, 3 } << 2.0 << 3 << int(Qt::Key_Home) << QVector<int>{ 1, 2, 3 } << 0.0;
+    QTest::newRow("End") << QVector<int>{ 1, 2, 3 } << 0.0 << 3 << int(Qt::Key_End) << QVector<int>{ 1, 2, 3 } << 2.0;
+    QTest::newRow("Insert") << QVector<int>{ 1, 2, 3 } << 1.0 << 3 << int(Qt::Key_Insert) << QVector<int>{ 1, 0, 2, 3 } << 1.0;
+    QTest::newRow("Delete") << QVector<int>{ 1, 2, 3 } << 1.0 << 3 << int(Qt::Key_Delete) << QVector<int>{ 1, 3 } << 0.0;
+    QTest::newRow("Delete on slot 0") << QVector<int>{ 1, 2, 3 } << 0.0 << 3 << int(Qt::Key_Delete) << QVector<int>{ 2, 3 } << 0.0;
     QTest::newRow("Delete of the only slot leaves a rest")
-        << QList<int>{ 2 } << 0.0 << 2 << int(Qt::Key_Delete) << QList<int>{ 0 } << 0.0;
-    QTest::newRow("1 sets a note") << QList<int>{ 1, 1, 2 } << 2.0 << 2 << int(Qt::Key_1) << QList<int>{ 1, 1, 1 } << 2.0;
-    QTest::newRow("1 again clears it") << QList<int>{ 1, 1, 1 } << 2.0 << 2 << int(Qt::Key_1) << QList<int>{ 1, 1, 0 } << 2.0;
-    QTest::newRow("2 replaces 1") << QList<int>{ 1, 1, 1 } << 1.0 << 2 << int(Qt::Key_2) << QList<int>{ 1, 2, 1 } << 1.0;
-    QTest::newRow("3 above the difficulty") << QList<int>{ 1 } << 0.0 << 2 << int(Qt::Key_3) << QList<int>{ 1 } << 0.0;
-    QTest::newRow("4 above the difficulty") << QList<int>{ 1 } << 0.0 << 3 << int(Qt::Key_4) << QList<int>{ 1 } << 0.0;
-    QTest::newRow("4 at INSANE") << QList<int>{ 1 } << 0.0 << 4 << int(Qt::Key_4) << QList<int>{ 4 } << 0.0;
-    QTest::newRow("other keys do nothing") << QList<int>{ 1 } << 0.0 << 4 << int(Qt::Key_A) << QList<int>{ 1 } << 0.0;
+        << QVector<int>{ 2 } << 0.0 << 2 << int(Qt::Key_Delete) << QVector<int>{ 0 } << 0.0;
+    QTest::newRow("1 sets a note") << QVector<int>{ 1, 1, 2 } << 2.0 << 2 << int(Qt::Key_1) << QVector<int>{ 1, 1, 1 } << 2.0;
+    QTest::newRow("1 again clears it") << QVector<int>{ 1, 1, 1 } << 2.0 << 2 << int(Qt::Key_1) << QVector<int>{ 1, 1, 0 } << 2.0;
+    QTest::newRow("2 replaces 1") << QVector<int>{ 1, 1, 1 } << 1.0 << 2 << int(Qt::Key_2) << QVector<int>{ 1, 2, 1 } << 1.0;
+    QTest::newRow("3 above the difficulty") << QVector<int>{ 1 } << 0.0 << 2 << int(Qt::Key_3) << QVector<int>{ 1 } << 0.0;
+    QTest::newRow("4 above the difficulty") << QVector<int>{ 1 } << 0.0 << 3 << int(Qt::Key_4) << QVector<int>{ 1 } << 0.0;
+    QTest::newRow("4 at INSANE") << QVector<int>{ 1 } << 0.0 << 4 << int(Qt::Key_4) << QVector<int>{ 4 } << 0.0;
+    QTest::newRow("other keys do nothing") << QVector<int>{ 1 } << 0.0 << 4 << int(Qt::Key_A) << QVector<int>{ 1 } << 0.0;
     // A cursor beyond the end: note keys and Up extend the song to it,
     // Insert and Delete find only rests there.
-    QTest::newRow("note beyond the end") << QList<int>{ 1, 2 } << 4.0 << 2 << int(Qt::Key_1)
-                                         << QList<int>{ 1, 2, 0, 0, 1 } << 4.0;
+    QTest::newRow("note beyond the end") << QVector<int>{ 1, 2 } << 4.0 << 2 << int(Qt::Key_1)
+                                         << QVector<int>{ 1, 2, 0, 0, 1 } << 4.0;
     QTest::newRow("Up from a fraction past the end")
-        << QList<int>{ 1, 2 } << 1.5 << 2 << int(Qt::Key_Up) << QList<int>{ 1, 2, 0 } << 2.5;
-    QTest::newRow("Insert beyond the end") << QList<int>{ 1, 2 } << 4.0 << 2 << int(Qt::Key_Insert) << QList<int>{ 1, 2 } << 4.0;
-    QTest::newRow("Delete beyond the end") << QList<int>{ 1, 2 } << 4.0 << 2 << int(Qt::Key_Delete) << QList<int>{ 1, 2 } << 3.0;
+        << QVector<int>{ 1, 2 } << 1.5 << 2 << int(Qt::Key_Up) << QVector<int>{ 1, 2, 0 } << 2.5;
+    QTest::newRow("Insert beyond the end") << QVector<int>{ 1, 2 } << 4.0 << 2 << int(Qt::Key_Insert) << QVector<int>{ 1, 2 } << 4.0;
+    QTest::newRow("Delete beyond the end") << QVector<int>{ 1, 2 } << 4.0 << 2 << int(Qt::Key_Delete) << QVector<int>{ 1, 2 } << 3.0;
 }
 
 void TestEditor::keyTable()
 {
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     QFETCH(double, cursor);
     QFETCH(int, difficulty);
     QFETCH(int, key);
@@ -201,24 +201,24 @@ void TestEditor::keyTable()
 
     // An auto-repeated key counts as a press of its own.
     pressKey(editor, key, true);
-    if (key == Qt::Key_1 && notes == QList<int>{ 1, 1, 2 })
-        QCOMPARE(song.notes, (QList<int>{ 1, 1, 0 }));
+    if (key == Qt::Key_1 && notes == QVector<int>{ 1, 1, 2 })
+        QCOMPARE(song.notes, (QVector<int>{ 1, 1, 0 }));
 }
 
 void TestEditor::playBackSoundsTheNotesAsTheyCome_data()
 {
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
     QTest::addColumn<QStringList>("heard");
-    QTest::newRow("from a rest") << QList<int>{ 0, 1, 1, 0, 2 }
+    QTest::newRow("from a rest") << QVector<int>{ 0, 1, 1, 0, 2 }
                                  << QStringList{ "1: note 1", "2: note 1 goes on", "3: note 1 fades", "4: note 2" };
     // The slot play-back starts on is not sounded, and the same note
     // entered next goes on without an attack.
-    QTest::newRow("from a note") << QList<int>{ 1, 1, 0, 2 } << QStringList{ "1: silent", "2: silent", "3: note 2" };
+    QTest::newRow("from a note") << QVector<int>{ 1, 1, 0, 2 } << QStringList{ "1: silent", "2: silent", "3: note 2" };
 }
 
 void TestEditor::playBackSoundsTheNotesAsTheyCome()
 {
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     Song song;
     song.bpm = 120;
     song.difficulty = 2;
@@ -296,7 +296,7 @@ void TestEditor::playBackStopsOnPOrAtTheEnd()
         pressKey(editor, Qt::Key_P);
     QCOMPARE(editor->playing, bpm == 0);
     QTEST(editor->position, "cursorAfter");
-    QCOMPARE(song.notes, (QList<int>{ 0, 1, 0, 1, 0 }));
+    QCOMPARE(song.notes, (QVector<int>{ 0, 1, 0, 1, 0 }));
     if (bpm == 0) {
         QCOMPARE(editor->activeNote, 0);
         pressKey(editor, Qt::Key_P);
@@ -319,7 +319,7 @@ void TestEditor::noteKeysWriteWhilePlaying()
     QCOMPARE(int(editor->position), 2);
     pressKey(editor, Qt::Key_1);
     QVERIFY(editor->playing);
-    QCOMPARE(song.notes, (QList<int>{ 0, 0, 1, 0, 0, 0 }));
+    QCOMPARE(song.notes, (QVector<int>{ 0, 0, 1, 0, 0, 0 }));
 }
 
 void TestEditor::savesTheExactFormat()
@@ -383,7 +383,7 @@ void TestEditor::saveThroughPermissions()
     if (saves)
         return;
     // The song in memory is unchanged and can be saved again.
-    QCOMPARE(song.notes, (QList<int>{ 1, 1 }));
+    QCOMPARE(song.notes, (QVector<int>{ 1, 1 }));
     chmod(qPrintable(path), 0644);
     pressKey(editor, Qt::Key_S);
     QCOMPARE(editor->message, QString("Song saved"));
@@ -442,27 +442,27 @@ void TestEditor::framesShowTheLabels()
 void TestEditor::commandsAndMarks_data()
 {
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<QList<int>>("notesAfter");
+    QTest::addColumn<QVector<int>>("notesAfter");
     QTest::addColumn<double>("cursorAfter");
     QTest::addColumn<QString>("messageAfter");
 
     // The player's keys are Z X C V: the letters of the commands.
-    const QList<int> song{ 0, 1, 2, 3, 0 };
-    QTest::newRow("Z is a note") << "Z" << QList<int>{ 0, 0, 2, 3, 0 } << 1.0 << "";
+    const QVector<int> song{ 0, 1, 2, 3, 0 };
+    QTest::newRow("Z is a note") << "Z" << QVector<int>{ 0, 0, 2, 3, 0 } << 1.0 << "";
     QTest::newRow("Ctrl+Z undoes") << "Z, Up, Ctrl+Z" << song << 1.0 << "Undone: clear note 1";
-    QTest::newRow("Ctrl+Shift+Z redoes") << "Z, Ctrl+Z, Ctrl+Shift+Z" << QList<int>{ 0, 0, 2, 3, 0 } << 1.0
+    QTest::newRow("Ctrl+Shift+Z redoes") << "Z, Ctrl+Z, Ctrl+Shift+Z" << QVector<int>{ 0, 0, 2, 3, 0 } << 1.0
                                          << "Redone: clear note 1";
-    QTest::newRow("Ctrl+Y redoes") << "Z, Ctrl+Z, Ctrl+Y" << QList<int>{ 0, 0, 2, 3, 0 } << 1.0
+    QTest::newRow("Ctrl+Y redoes") << "Z, Ctrl+Z, Ctrl+Y" << QVector<int>{ 0, 0, 2, 3, 0 } << 1.0
                                    << "Redone: clear note 1";
     QTest::newRow("nothing to undo") << "Ctrl+Z" << song << 1.0 << "Nothing to undo";
     QTest::newRow("nothing to paste") << "Ctrl+V" << song << 1.0 << "Nothing to paste";
-    QTest::newRow("mark, copy, paste") << "Shift+Up, Shift+Up, Ctrl+C, End, Ctrl+V" << QList<int>{ 0, 1, 2, 3, 1, 2, 3, 0 }
+    QTest::newRow("mark, copy, paste") << "Shift+Up, Shift+Up, Ctrl+C, End, Ctrl+V" << QVector<int>{ 0, 1, 2, 3, 1, 2, 3, 0 }
                                        << 4.0 << "Pasted 3 beats";
-    QTest::newRow("mark and cut") << "Shift+Up, Ctrl+X" << QList<int>{ 0, 3, 0 } << 0.0 << "Cut 2 beats";
-    QTest::newRow("mark and delete") << "Shift+Down, Delete" << QList<int>{ 2, 3, 0 } << 0.0 << "";
-    QTest::newRow("a move without Shift drops the mark") << "Shift+Up, Up, Delete" << QList<int>{ 0, 1, 2, 0 } << 2.0
+    QTest::newRow("mark and cut") << "Shift+Up, Ctrl+X" << QVector<int>{ 0, 3, 0 } << 0.0 << "Cut 2 beats";
+    QTest::newRow("mark and delete") << "Shift+Down, Delete" << QVector<int>{ 2, 3, 0 } << 0.0 << "";
+    QTest::newRow("a move without Shift drops the mark") << "Shift+Up, Up, Delete" << QVector<int>{ 0, 1, 2, 0 } << 2.0
                                                          << "";
-    QTest::newRow("Ctrl+S saves") << "X, Ctrl+S" << QList<int>{ 0, 2, 2, 3, 0 } << 1.0 << "Song saved";
+    QTest::newRow("Ctrl+S saves") << "X, Ctrl+S" << QVector<int>{ 0, 2, 2, 3, 0 } << 1.0 << "Song saved";
 }
 
 void TestEditor::commandsAndMarks()
@@ -498,7 +498,7 @@ void TestEditor::detailsFormChangesTheSongAtOnce()
     QCOMPARE(song.name, QString("Test 1"));
     QCOMPARE(song.bpm, 90);
     QCOMPARE(song.difficulty, 3);
-    QCOMPARE(song.notes, (QList<int>{ 0, 1, 0, 2, 0 }));
+    QCOMPARE(song.notes, (QVector<int>{ 0, 1, 0, 2, 0 }));
 
     // Play-back runs at the new tempo: 90 beats a minute.
     pressKeys(editor, "P");
@@ -592,12 +592,12 @@ void TestEditor::leavingWithUnsavedChanges_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<bool>("failingSave");
     QTest::addColumn<QString>("sceneAfter");
-    QTest::addColumn<QList<int>>("libraryNotes");
-    QTest::addColumn<QList<int>>("fileNotes");
+    QTest::addColumn<QVector<int>>("libraryNotes");
+    QTest::addColumn<QVector<int>>("fileNotes");
     QTest::addColumn<QString>("messageAfter");
 
-    const QList<int> asFiled{ 0, 1, 0 };
-    const QList<int> edited{ 0, 1, 1 };
+    const QVector<int> asFiled{ 0, 1, 0 };
+    const QVector<int> edited{ 0, 1, 1 };
     QTest::newRow("Y saves and leaves") << "Up, Up, 1, Escape, Y" << false << "MainMenu" << edited << edited << "";
     QTest::newRow("N leaves without saving") << "Up, Up, 1, Escape, N" << false << "MainMenu" << asFiled << asFiled << "";
     QTest::newRow("Esc stays") << "Up, Up, 1, Escape, Escape" << false << "SongEditor" << edited << asFiled << "";
@@ -616,7 +616,7 @@ void TestEditor::leavingWithUnsavedChanges()
     QFETCH(QString, keys);
     QFETCH(bool, failingSave);
     QFETCH(QString, sceneAfter);
-    QFETCH(QList<int>, fileNotes);
+    QFETCH(QVector<int>, fileNotes);
     QTemporaryDir dir;
     const QString path = dir.filePath("tune.song");
     QVERIFY(libraryOfOneSong(path, "0\n1\n0\n"));
@@ -670,7 +670,7 @@ void TestEditor::closingTheWindowAsksTheSame()
     QVERIFY(!window->close());
     pressKeys(editor, "N");
     QVERIFY(!window->isVisible());
-    QCOMPARE(Song::cache.value(0).notes, (QList<int>{ 0, 1, 0 }));
+    QCOMPARE(Song::cache.value(0).notes, (QVector<int>{ 0, 1, 0 }));
     QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
 
     window->show();
@@ -723,9 +723,9 @@ void TestEditor::newSongLeftWithYOrN()
 void TestEditor::theGamePlaysWhatTheFileHolds_data()
 {
     QTest::addColumn<QString>("leaving");
-    QTest::addColumn<QList<int>>("played");
-    QTest::newRow("saved") << "S, Escape" << QList<int>{ 0, 1, 0 };
-    QTest::newRow("left unsaved") << "Escape, N" << QList<int>{ 0, 0, 0 };
+    QTest::addColumn<QVector<int>>("played");
+    QTest::newRow("saved") << "S, Escape" << QVector<int>{ 0, 1, 0 };
+    QTest::newRow("left unsaved") << "Escape, N" << QVector<int>{ 0, 0, 0 };
 }
 
 // Menu, "Song Editor", the song, an edit, then leaving; then "Start Game"
@@ -733,7 +733,7 @@ void TestEditor::theGamePlaysWhatTheFileHolds_data()
 void TestEditor::theGamePlaysWhatTheFileHolds()
 {
     QFETCH(QString, leaving);
-    QFETCH(QList<int>, played);
+    QFETCH(QVector<int>, played);
     QTemporaryDir dir;
     const QString path = dir.filePath("x.song");
     QVERIFY(libraryOfOneSong(path, "0\n0\n0\n"));

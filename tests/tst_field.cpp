@@ -152,7 +152,7 @@ void TestField::notesInTheirLaneAndColour()
     QFETCH(int, difficulty);
     QFETCH(int, note);
     QFETCH(double, position);
-    QList<int> notes(QVector<int>(12, 0).toList());
+    QVector<int> notes(12, 0);
     notes[4] = note;
     const QImage frame = draw(songOf(notes, difficulty), position);
     const float lane = FieldScene::laneCentre(qMin(note, 4), qMax(difficulty, note));
@@ -183,27 +183,27 @@ void TestField::floorStripesAlternateWithTheSong()
 
 void TestField::nothingBeforeSlotZeroOrPastTheEnd_data()
 {
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
     QTest::addColumn<double>("position");
-    QTest::addColumn<QList<int>>("sameNotes");
+    QTest::addColumn<QVector<int>>("sameNotes");
     QTest::addColumn<double>("samePosition");
 
-    const QList<int> held{ 1, 1, 1, 2, 2, 0, 3 };
-    const QList<int> rests{ 0, 0, 0, 0 };
+    const QVector<int> held{ 1, 1, 1, 2, 2, 0, 3 };
+    const QVector<int> rests{ 0, 0, 0, 0 };
     QTest::newRow("lead-in: slots before 0 are not drawn") << held << -4.0 << rests + held << 0.0;
     QTest::newRow("lead-in at a fraction") << held << -3.75 << rests + held << 0.25;
     QTest::newRow("the end: nothing past the last slot") << held << 1.5 << held + rests + rests + rests << 1.5;
     QTest::newRow("the last slot alone") << held << 6.5 << held + rests + rests + rests << 6.5;
-    QTest::newRow("at the end of the song") << held << 7.0 << QList<int>{ 0 } << 7.0;
-    QTest::newRow("far past the end") << held << 1e9 << QList<int>{ 0 } << 0.0;
-    QTest::newRow("long before the start") << held << -1e9 << QList<int>{ 0 } << 0.0;
+    QTest::newRow("at the end of the song") << held << 7.0 << QVector<int>{ 0 } << 7.0;
+    QTest::newRow("far past the end") << held << 1e9 << QVector<int>{ 0 } << 0.0;
+    QTest::newRow("long before the start") << held << -1e9 << QVector<int>{ 0 } << 0.0;
 }
 
 void TestField::nothingBeforeSlotZeroOrPastTheEnd()
 {
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     QFETCH(double, position);
-    QFETCH(QList<int>, sameNotes);
+    QFETCH(QVector<int>, sameNotes);
     QFETCH(double, samePosition);
     const QImage frame = draw(songOf(notes, 3), position);
     const QImage same = draw(songOf(sameNotes, 3), samePosition);

@@ -17,16 +17,16 @@
 namespace {
 
 // `count` slots of rests with the given notes placed in them.
-QList<int> restsWith(int count, const QMap<int, int>& placed)
+QVector<int> restsWith(int count, const QMap<int, int>& placed)
 {
-    QList<int> notes;
+    QVector<int> notes;
     for (int slot = 0; slot < count; ++slot)
         notes << placed.value(slot, 0);
     return notes;
 }
 
 // A script that strikes a lone note of key 1 just after each beat.
-QString strikes(const QList<int>& beats)
+QString strikes(const QVector<int>& beats)
 {
     QStringList steps;
     for (int beat : beats)
@@ -75,7 +75,7 @@ void TestGame::cleanupTestCase()
 
 void TestGame::judgesPresses_data()
 {
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
     QTest::addColumn<int>("difficulty");
     QTest::addColumn<int>("bpm");
     QTest::addColumn<QString>("script");
@@ -87,7 +87,7 @@ void TestGame::judgesPresses_data()
     QTest::addColumn<int>("failedBeats");
     QTest::addColumn<bool>("missedShown");
 
-    const QList<int> lone = restsWith(16, { { 10, 1 } });
+    const QVector<int> lone = restsWith(16, { { 10, 1 } });
     QTest::newRow("lone note: early press after two rests is refused")
         << lone << 1 << 120 << "@9.8 +1" << 0 << 0 << 0 << 0 << 0 << 0 << false;
     QTest::newRow("lone note: press after the beat hits")
@@ -159,7 +159,7 @@ void TestGame::judgesPresses_data()
 
 void TestGame::judgesPresses()
 {
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     QFETCH(int, difficulty);
     QFETCH(int, bpm);
     QFETCH(QString, script);

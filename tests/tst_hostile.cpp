@@ -32,7 +32,7 @@ const qint64 PastTheEndMs = 5000;
 const int MostDeletes = 64;
 const int HighestNote = 4;
 
-QByteArray songFile(const QByteArray& head, int slotCount, const QList<int>& pattern)
+QByteArray songFile(const QByteArray& head, int slotCount, const QVector<int>& pattern)
 {
     QByteArray text = head;
     for (int slot = 0; slot < slotCount; ++slot)
@@ -98,7 +98,7 @@ public:
         editor->timer.stop();
     }
 
-    void keys(const QList<int>& keys)
+    void keys(const QVector<int>& keys)
     {
         for (int key : keys) {
             pressKey(editor, key);

@@ -139,16 +139,16 @@ Difference compare(const QImage& actual, const QImage& expected)
 }
 
 // Notes of one beat each in all four lanes, with rests between some.
-QList<int> singleNotes()
+QVector<int> singleNotes()
 {
     return { 0, 1, 0, 2, 3, 0, 4, 1, 0, 2, 0, 3, 4, 0, 1 };
 }
 
 // Every note held for two beats, lane after lane: a body in every slot and a
 // head at each end.
-QList<int> heldPairs(int beats)
+QVector<int> heldPairs(int beats)
 {
-    QList<int> notes;
+    QVector<int> notes;
     for (int beat = 0; beat < beats; ++beat)
         notes.append(beat / 2 % 4 + 1);
     return notes;
@@ -244,27 +244,27 @@ QImage TestPicture::draw(bool straightforward)
 
 void TestPicture::fieldAsDrawnStraightforwardly_data()
 {
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
     QTest::addColumn<int>("difficulty");
     QTest::addColumn<double>("position");
     QTest::addColumn<bool>("sameShapes");
 
-    const QList<int> singles = singleNotes();
-    QTest::newRow("four instruments, no notes") << QList<int>{ 0 } << 4 << 0.0 << true;
-    QTest::newRow("one instrument") << QList<int>{ 0 } << 1 << 0.0 << true;
+    const QVector<int> singles = singleNotes();
+    QTest::newRow("four instruments, no notes") << QVector<int>{ 0 } << 4 << 0.0 << true;
+    QTest::newRow("one instrument") << QVector<int>{ 0 } << 1 << 0.0 << true;
     QTest::newRow("single notes at a fraction") << singles << 4 << 1.37 << true;
     QTest::newRow("single notes in the lead-in") << singles << 4 << -3.6 << true;
     QTest::newRow("held notes at a fraction") << heldPairs(40) << 4 << 7.37 << false;
     QTest::newRow("held notes on a whole beat") << heldPairs(40) << 4 << 8.0 << false;
-    QTest::newRow("held note just past the line") << QList<int>{ 0, 2, 2, 2, 2, 0 } << 2 << 1.02 << false;
-    QTest::newRow("held note almost gone") << QList<int>{ 0, 2, 2, 2, 2, 0 } << 2 << 4.97 << false;
-    QTest::newRow("held notes of three lanes") << QList<int>{ 1, 1, 1, 3, 3, 2, 2, 2, 2, 1, 1 } << 3 << 0.5
+    QTest::newRow("held note just past the line") << QVector<int>{ 0, 2, 2, 2, 2, 0 } << 2 << 1.02 << false;
+    QTest::newRow("held note almost gone") << QVector<int>{ 0, 2, 2, 2, 2, 0 } << 2 << 4.97 << false;
+    QTest::newRow("held notes of three lanes") << QVector<int>{ 1, 1, 1, 3, 3, 2, 2, 2, 2, 1, 1 } << 3 << 0.5
                                                << false;
 }
 
 void TestPicture::fieldAsDrawnStraightforwardly()
 {
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     QFETCH(int, difficulty);
     QFETCH(double, position);
     QFETCH(bool, sameShapes);

@@ -67,9 +67,9 @@ QList<XKeyboard::Stroke> keyScheduleWithSwitches(const Song& song, const QList<S
 
 // Two rests, then the given notes each held over `length` slots with a
 // rest after each, then the rests a song ends with.
-QList<int> heldNotes(const QList<int>& notes, int length)
+QVector<int> heldNotes(const QVector<int>& notes, int length)
 {
-    QList<int> song{ 0, 0 };
+    QVector<int> song{ 0, 0 };
     for (int note : notes) {
         for (int slot = 0; slot < length; ++slot)
             song << note;

@@ -19,7 +19,7 @@ namespace {
 
 // Lone notes of lane 1 in slots 2, 4 and 6; the two before slots 4 and 6
 // differ, so those can be struck from half a beat before their beat.
-const QList<int> ThreeLoneNotes{ 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0 };
+const QVector<int> ThreeLoneNotes{ 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0 };
 const QStringList Labels{ "Difficulty", "Score", "Longest streak", "Notes struck", "Failed beats", "Timing",
                           "Best score", "Best streak" };
 
@@ -87,7 +87,7 @@ void TestResults::cleanup()
 
 void TestResults::talliesAPlay_data()
 {
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
     QTest::addColumn<int>("difficulty");
     QTest::addColumn<int>("inputOffsetMs");
     QTest::addColumn<QString>("script");
@@ -108,18 +108,18 @@ void TestResults::talliesAPlay_data()
     // A held note is one note; struck again inside its window, it is still
     // one note struck, and both presses are timed.
     QTest::newRow("a held note struck twice counts once")
-        << QList<int>{ 0, 0, 1, 1, 1, 0, 0, 0, 0 } << 1 << 0 << "@2.1 +1 -1 @2.3 +1" << 1 << 1 << 0 << 2 << 100.0
+        << QVector<int>{ 0, 0, 1, 1, 1, 0, 0, 0, 0 } << 1 << 0 << "@2.1 +1 -1 @2.3 +1" << 1 << 1 << 0 << 2 << 100.0
         << 50.0;
     // Taken up in the late half of its first slot, the held note is struck
     // 350 ms after its first beat, not 150 ms before the next one.
     QTest::newRow("a held note taken up late is late for its first beat")
-        << QList<int>{ 0, 0, 1, 1, 0, 0, 0, 0 } << 1 << 0 << "@2.7 +1" << 1 << 1 << 1 << 1 << 350.0 << 0.0;
+        << QVector<int>{ 0, 0, 1, 1, 0, 0, 0, 0 } << 1 << 0 << "@2.7 +1" << 1 << 1 << 1 << 1 << 350.0 << 0.0;
     QTest::newRow("notes and keys of two lanes")
-        << QList<int>{ 0, 0, 1, 2, 0, 2, 2, 0, 0, 0 } << 2 << 0 << "@2.1 +1 @2.9 +2 -1 @4 -2 @5.05 +2" << 3 << 3
+        << QVector<int>{ 0, 0, 1, 2, 0, 2, 2, 0, 0, 0 } << 2 << 0 << "@2.1 +1 @2.9 +2 -1 @4 -2 @5.05 +2" << 3 << 3
         << 0 << 3 << (50.0 - 50.0 + 25.0) / 3 << 42.492;
     // The game neither draws nor takes a note beyond the song's lanes.
     QTest::newRow("a note beyond the lanes is not one of the song's")
-        << QList<int>{ 0, 0, 1, 0, 3, 0, 0, 0 } << 2 << 0 << "@2.1 +1 -1" << 1 << 1 << 1 << 1 << 50.0 << 0.0;
+        << QVector<int>{ 0, 0, 1, 0, 3, 0, 0, 0 } << 2 << 0 << "@2.1 +1 -1" << 1 << 1 << 1 << 1 << 50.0 << 0.0;
     // With an offset of 100 ms, the press at 2.3 is judged at 2.1: timed
     // as the game judged it, 50 ms late.
     QTest::newRow("the input offset")
@@ -130,7 +130,7 @@ void TestResults::talliesAPlay_data()
 // beat the console reports.
 void TestResults::talliesAPlay()
 {
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     QFETCH(int, difficulty);
     QFETCH(int, inputOffsetMs);
     QFETCH(QString, script);

@@ -29,7 +29,7 @@ const char* const SongName = "Results Walk";
 // Six notes at 120 beats a minute, two of them held: slot 2 after two
 // rests, where a key counts from its beat on, the others after a rest that
 // follows another note, where a key counts from half a beat before.
-const QList<int> Notes{ 0, 0, 1, 0, 2, 2, 0, 1, 0, 2, 0, 1, 1, 1, 0, 2, 0, 0, 0 };
+const QVector<int> Notes{ 0, 0, 1, 0, 2, 2, 0, 1, 0, 2, 0, 1, 1, 1, 0, 2, 0, 0, 0 };
 const int Bpm = 120;
 // The lone note left unplayed in the play with a miss: three notes struck
 // before it, two after.

@@ -103,7 +103,7 @@ void TestSaveFaults::fullDiskKeepsTheOldFile()
     QVERIFY(writeFile(path, OldSong));
     Song song;
     QVERIFY(song.loadFile(path));
-    song.notes = QList<int>();
+    song.notes = QVector<int>();
     for (int slot = 0; slot < slotCount; ++slot)
         song.notes << slot % 2;
     QVERIFY(fillDisk(dir.filePath(FillerName), room));

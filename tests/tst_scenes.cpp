@@ -95,6 +95,9 @@ private slots:
     void swayOffset();
     void songSelectionWrapsAndChooses();
     void songSelectionEscapeThrowsThePreparedSceneAway();
+    void songSelectionFindsSongsByTyping_data();
+    void songSelectionFindsSongsByTyping();
+    void songSelectionEscapeClearsTheSearchThenLeaves();
     void emptyLibraryOffersNothing();
     void titleScreenLayout();
     void menuLayout();
@@ -235,7 +238,7 @@ void TestScenes::menuOpensSongSelectionForGameOrEditor()
     if (newSong) {
         QCOMPARE(scene->song->bpm, 120);
         QCOMPARE(scene->song->difficulty, 1);
-        QCOMPARE(scene->song->notes, (QList<int>{ 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+        QCOMPARE(scene->song->notes, (QVector<int>{ 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
         QVERIFY(scene->song->fileName.isEmpty());
     }
 }
@@ -308,6 +311,81 @@ void TestScenes::songSelectionEscapeThrowsThePreparedSceneAway()
     QCOMPARE(menu->spinner, spinner);
     QCOMPARE(menu->selected, 0);
     QCOMPARE(window->noise->channel, noiseChannel);
+}
+
+void TestScenes::songSelectionFindsSongsByTyping_data()
+{
+    QTest::addColumn<bool>("editor");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("highlighted");
+
+    const QStringList all = { "Ode to Joy", "Joyful Noise", "Greensleeves", "Frere Jacques" };
+    const QStringList joy = { "Ode to Joy", "Joyful Noise" };
+    QTest::newRow("part of names") << false << "J, O, Y" << joy << "Ode to Joy";
+    QTest::newRow("any case") << false << "Shift+J, Shift+O, Y" << joy << "Ode to Joy";
+    QTest::newRow("spaces and the middle of a name") << false << "O, Space, J" << QStringList{ "Ode to Joy" } << "Ode to Joy";
+    QTest::newRow("Backspace takes one back") << false << "J, O, Y, X, Backspace" << joy << "Ode to Joy";
+    QTest::newRow("Backspace to nothing shows all") << false << "Down, J, Backspace" << all << "Joyful Noise";
+    QTest::newRow("the highlighted song stays while shown") << false << "Down, Down, E" << all << "Greensleeves";
+    QTest::newRow("else the first song shown") << false << "Down, Down, J, O" << joy << "Ode to Joy";
+    QTest::newRow("Down on the shown songs") << false << "J, O, Down" << joy << "Joyful Noise";
+    QTest::newRow("Down from the last shown") << false << "J, O, Down, Down" << joy << "Ode to Joy";
+    QTest::newRow("Up from the first shown") << false << "J, O, Up" << joy << "Joyful Noise";
+    QTest::newRow("no match") << false << "Z, Z, Down" << QStringList() << "";
+    QTest::newRow("a match again") << false << "Z, Backspace, Shift+Q" << QStringList{ "Frere Jacques" } << "Frere Jacques";
+    QTest::newRow("commands are not typed") << false << "Ctrl+J, Alt+O" << all << "Ode to Joy";
+    QTest::newRow("the editor's new song is no match")
+        << true << "N" << QStringList{ "Joyful Noise", "Greensleeves" } << "Joyful Noise";
+}
+
+// Typing keeps the songs whose names hold what was typed, in the library's
+// order; Up, Down and Return work on those.
+void TestScenes::songSelectionFindsSongsByTyping()
+{
+    QFETCH(bool, editor);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, highlighted);
+    Song::cache = { makeSong("Ode to Joy"), makeSong("Joyful Noise"), makeSong("Greensleeves"), makeSong("Frere Jacques") };
+    FieldScene* scene = editor ? static_cast<FieldScene*>(new SongEditor) : new Game;
+    window->setScene(new SongSelect(scene, new BGSpinner,
+                                    editor ? SongSelect::NewSongAndLibrarySongs : SongSelect::LibrarySongs));
+    auto* selection = static_cast<SongSelect*>(window->currentScene);
+    pressKeys(window, keys);
+
+    QStringList names;
+    for (int place = 0; place < selection->shownCount(); ++place)
+        names << selection->rowText(selection->shownRow(place));
+    QCOMPARE(names, shown);
+    pressKey(window, Qt::Key_Return);
+    if (highlighted.isEmpty()) {
+        QCOMPARE(window->currentScene, selection);
+    } else {
+        QCOMPARE(window->currentScene, scene);
+        QCOMPARE(scene->song->name, highlighted);
+        QCOMPARE(Song::cache.size(), 4);
+    }
+}
+
+void TestScenes::songSelectionEscapeClearsTheSearchThenLeaves()
+{
+    Game* game = new Game;
+    window->setScene(new SongSelect(game, new BGSpinner));
+    auto* selection = static_cast<SongSelect*>(window->currentScene);
+    pressKeys(window, "T, H, Down");
+    QCOMPARE(selection->shownCount(), 1);
+    QCOMPARE(selection->search, QString("th"));
+
+    pressKey(window, Qt::Key_Escape);
+    QCOMPARE(window->currentScene, selection);
+    QVERIFY(selection->search.isEmpty());
+    QCOMPARE(selection->shownCount(), 3);
+    QCOMPARE(selection->rowText(selection->selected), QString("Third"));
+    QVERIFY(window->noise->channel != -1);
+
+    pressKey(window, Qt::Key_Escape);
+    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
 }
 
 void TestScenes::emptyLibraryOffersNothing()

@@ -42,9 +42,9 @@ Settings playerSettings(const QString& keys, int inputOffsetMs = 0)
 }
 
 // `count` slots of rests with the given notes placed in them.
-QList<int> restsWith(int count, const QMap<int, int>& placed)
+QVector<int> restsWith(int count, const QMap<int, int>& placed)
 {
-    QList<int> notes;
+    QVector<int> notes;
     for (int slot = 0; slot < count; ++slot)
         notes << placed.value(slot, 0);
     return notes;
@@ -236,7 +236,7 @@ void TestSettings::noFileGivesTheDefaults()
 
 void TestSettings::gameFollowsThePlayersKeys_data()
 {
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
     QTest::addColumn<int>("difficulty");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("script");
@@ -244,7 +244,7 @@ void TestSettings::gameFollowsThePlayersKeys_data()
     QTest::addColumn<int>("sounding");
     QTest::addColumn<int>("failedBeats");
 
-    const QList<int> lone = restsWith(16, { { 10, 1 } });
+    const QVector<int> lone = restsWith(16, { { 10, 1 } });
     QTest::newRow("D blows note 1") << lone << 1 << "D F J K" << "@10.2 +D" << 1 << 1 << 0;
     QTest::newRow("1 then blows nothing") << lone << 1 << "D F J K" << "@10.2 +1 @11" << 0 << 0 << 1;
     QTest::newRow("K blows note 4") << restsWith(16, { { 10, 4 } }) << 4 << "D F J K" << "@10.2 +K" << 1 << 4 << 0;
@@ -261,7 +261,7 @@ void TestSettings::gameFollowsThePlayersKeys_data()
 
 void TestSettings::gameFollowsThePlayersKeys()
 {
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     QFETCH(int, difficulty);
     QFETCH(QString, keys);
     QFETCH(QString, script);
@@ -291,7 +291,7 @@ void TestSettings::editorFollowsThePlayersKeys()
         pressKey(editor, key);
     // D and F set notes 1 and 2; 1, 2 and the third lane's J, on a song of
     // two lanes, set nothing.
-    QCOMPARE(song.notes, (QList<int>{ 1, 2, 0 }));
+    QCOMPARE(song.notes, (QVector<int>{ 1, 2, 0 }));
     window->setScene(new MainMenu(new BGSpinner));
 }
 
@@ -303,13 +303,13 @@ void TestSettings::editorFollowsThePlayersKeys()
 void TestSettings::offsetMovesTheJudging_data()
 {
     QTest::addColumn<int>("inputOffsetMs");
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
     QTest::addColumn<QString>("script");
     QTest::addColumn<int>("combo");
     QTest::addColumn<int>("failedBeats");
 
     const double msPerBeat = 500.0;
-    const QList<int> lone = restsWith(16, { { 10, 1 } });
+    const QVector<int> lone = restsWith(16, { { 10, 1 } });
     const int opens = 1;
     const int closes = 250;
     const int margin = 5;
@@ -336,7 +336,7 @@ void TestSettings::offsetMovesTheJudging_data()
         << 300 << restsWith(12, { { 10, 1 } }) << "@11.05 +1 @12" << 1 << 0;
     // Releases move as presses do: let go in the last slot of a held note
     // costs nothing, let go before it fails the next half-beat.
-    const QList<int> held = restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } });
+    const QVector<int> held = restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } });
     QTest::newRow("no offset: a release in the held note's last slot") << 0 << held << "@5.45 +1 @7.1 -1 @9" << 1 << 0;
     QTest::newRow("offset 200 ms: the same release judged in the slot before")
         << 200 << held << "@5.45 +1 @7.1 -1 @9" << 0 << 1;
@@ -345,7 +345,7 @@ void TestSettings::offsetMovesTheJudging_data()
 void TestSettings::offsetMovesTheJudging()
 {
     QFETCH(int, inputOffsetMs);
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     QFETCH(QString, script);
     Song song = songOf(notes);
     ConsoleRecorder console;

@@ -98,7 +98,7 @@ void TestShippedSongs::isFairToPlay()
     Song song;
     QVERIFY(song.loadFile(path));
     QVERIFY(song.difficulty >= Song::Easy && song.difficulty <= Song::Insane);
-    const QList<int>& notes = song.notes;
+    const QVector<int>& notes = song.notes;
     QVERIFY(notes.size() > SongChecks::TrailingRests);
 
     QCOMPARE(notes.first(), 0);

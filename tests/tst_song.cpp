@@ -60,28 +60,41 @@ void TestSong::readsLines_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("bpm");
     QTest::addColumn<int>("difficulty");
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
 
     // A fresh record has the name "", 120 BPM and EASY.
-    QTest::newRow("the writer's format") << DemoFile << "Demo Song" << 120 << 2 << QList<int>{ 0, 1, 1, 0, 2 };
-    QTest::newRow("empty file") << QByteArray() << "" << 120 << 1 << QList<int>{ 0 };
-    QTest::newRow("empty first line") << QByteArray("\nNAME X\n1\n") << "" << 120 << 1 << QList<int>{ 0 };
+    QTest::newRow("the writer's format") << DemoFile << "Demo Song" << 120 << 2 << QVector<int>{ 0, 1, 1, 0, 2 };
+    QTest::newRow("empty file") << QByteArray() << "" << 120 << 1 << QVector<int>{ 0 };
+    QTest::newRow("empty first line") << QByteArray("\nNAME X\n1\n") << "" << 120 << 1 << QVector<int>{ 0 };
     QTest::newRow("empty line ends the song")
-        << QByteArray("NAME X\nBPM 90\n\n1\n2\n") << "X" << 90 << 1 << QList<int>{ 0 };
-    QTest::newRow("tempo not a number") << QByteArray("BPM fast\n1\n") << "" << 0 << 1 << QList<int>{ 1 };
-    QTest::newRow("tempo with a further word") << QByteArray("BPM 120 fast\n1\n") << "" << 120 << 1 << QList<int>{ 1 };
-    QTest::newRow("two spaces before the tempo") << QByteArray("BPM  120\n1\n") << "" << 0 << 1 << QList<int>{ 1 };
-    QTest::newRow("a word is a rest") << QByteArray("1\nhonk\n1\n") << "" << 120 << 1 << QList<int>{ 1, 0, 1 };
-    QTest::newRow("NAME alone is a rest") << QByteArray("NAME\n1\n") << "" << 120 << 1 << QList<int>{ 0, 1 };
+        << QByteArray("NAME X\nBPM 90\n\n1\n2\n") << "X" << 90 << 1 << QVector<int>{ 0 };
+    QTest::newRow("tempo not a number") << QByteArray("BPM fast\n1\n") << "" << 0 << 1 << QVector<int>{ 1 };
+    QTest::newRow("tempo with a further word") << QByteArray("BPM 120 fast\n1\n") << "" << 120 << 1 << QVector<int>{ 1 };
+    QTest::newRow("two spaces before the tempo") << QByteArray("BPM  120\n1\n") << "" << 0 << 1 << QVector<int>{ 1 };
+    QTest::newRow("a word is a rest") << QByteArray("1\nhonk\n1\n") << "" << 120 << 1 << QVector<int>{ 1, 0, 1 };
+    QTest::newRow("NAME alone is a rest") << QByteArray("NAME\n1\n") << "" << 120 << 1 << QVector<int>{ 0, 1 };
     QTest::newRow("NAME and a space is an empty name")
-        << QByteArray("NAME Old\nNAME \n1\n") << "" << 120 << 1 << QList<int>{ 1 };
+        << QByteArray("NAME Old\nNAME \n1\n") << "" << 120 << 1 << QVector<int>{ 1 };
     QTest::newRow("name keeps every space")
-        << QByteArray("NAME   Two  spaces  \n3\n") << "  Two  spaces  " << 120 << 1 << QList<int>{ 3 };
+        << QByteArray("NAME   Two  spaces  \n3\n") << "  Two  spaces  " << 120 << 1 << QVector<int>{ 3 };
     QTest::newRow("CRLF line ends") << QByteArray("NAME Demo Song\r\nBPM 120\r\nDIFFICULTY MEDIUM\r\n0\r\n1\r\n1\r\n0\r\n2\r\n")
-                                    << "Demo Song" << 120 << 2 << QList<int>{ 0, 1, 1, 0, 2 };
+                                    << "Demo Song" << 120 << 2 << QVector<int>{ 0, 1, 1, 0, 2 };
     QTest::newRow("keywords after notes, last one wins")
-        << QByteArray("1\nBPM 100\n2\nBPM 140\nDIFFICULTY INSANE\n4\n") << "" << 140 << 4 << QList<int>{ 1, 2, 4 };
-    QTest::newRow("no line end at the end") << QByteArray("DIFFICULTY HARD\n3\n3") << "" << 120 << 3 << QList<int>{ 3, 3 };
+        << QByteArray("1\nBPM 100\n2\nBPM 140\nDIFFICULTY INSANE\n4\n") << "" << 140 << 4 << QVector<int>{ 1, 2, 4 };
+    QTest::newRow("no line end at the end") << QByteArray("DIFFICULTY HARD\n3\n3") << "" << 120 << 3 << QVector<int>{ 3, 3 };
+    QTest::newRow("a carriage return at the very end") << QByteArray("2\n3\r") << "" << 120 << 1 << QVector<int>{ 2, 3 };
+
+    // The file is read 16384 bytes at a time: here the first read ends
+    // between a carriage return and its line feed, and later reads in the
+    // middle of lines.
+    QByteArray longSong = "NAME Long\r\n";
+    QVector<int> longNotes;
+    for (int slot = 0; slot < 12000; ++slot) {
+        longNotes << slot % 5;
+        longSong += QByteArray::number(slot % 5) + "\r\n";
+    }
+    QCOMPARE(longSong.at(16383), '\r');
+    QTest::newRow("longer than one read") << longSong << "Long" << 120 << 1 << longNotes;
 }
 
 void TestSong::readsLines()
@@ -103,15 +116,15 @@ void TestSong::reportsSyntaxErrors_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("line");
-    QTest::addColumn<QList<int>>("notesBefore");
+    QTest::addColumn<QVector<int>>("notesBefore");
 
-    QTest::newRow("difficulty not in capitals") << QByteArray("NAME X\nBPM 1\nDIFFICULTY Easy\n1\n") << 3 << QList<int>{};
-    QTest::newRow("difficulty missing") << QByteArray("DIFFICULTY \n") << 1 << QList<int>{};
-    QTest::newRow("note above 4") << QByteArray("1\n2\n5\n1\n") << 3 << QList<int>{ 1, 2 };
-    QTest::newRow("note below 0") << QByteArray("0\n-1\n") << 2 << QList<int>{ 0 };
-    QTest::newRow("note with a trailing space") << QByteArray("1\n1 \n") << 2 << QList<int>{ 1 };
-    QTest::newRow("unknown keyword") << QByteArray("TEMPO 120\n") << 1 << QList<int>{};
-    QTest::newRow("keyword in lower case") << QByteArray("1\nname Demo\n") << 2 << QList<int>{ 1 };
+    QTest::newRow("difficulty not in capitals") << QByteArray("NAME X\nBPM 1\nDIFFICULTY Easy\n1\n") << 3 << QVector<int>{};
+    QTest::newRow("difficulty missing") << QByteArray("DIFFICULTY \n") << 1 << QVector<int>{};
+    QTest::newRow("note above 4") << QByteArray("1\n2\n5\n1\n") << 3 << QVector<int>{ 1, 2 };
+    QTest::newRow("note below 0") << QByteArray("0\n-1\n") << 2 << QVector<int>{ 0 };
+    QTest::newRow("note with a trailing space") << QByteArray("1\n1 \n") << 2 << QVector<int>{ 1 };
+    QTest::newRow("unknown keyword") << QByteArray("TEMPO 120\n") << 1 << QVector<int>{};
+    QTest::newRow("keyword in lower case") << QByteArray("1\nname Demo\n") << 2 << QVector<int>{ 1 };
 }
 
 void TestSong::reportsSyntaxErrors()
@@ -154,7 +167,7 @@ void TestSong::newSongSavesAndReadsBack()
     QVERIFY(loaded.loadFile(song.fileName));
     QCOMPARE(loaded.bpm, song.bpm);
     QCOMPARE(loaded.difficulty, song.difficulty);
-    QCOMPARE(loaded.notes, QList<int>{ 0 });
+    QCOMPARE(loaded.notes, QVector<int>{ 0 });
 }
 
 void TestSong::writesTheExactFormat()
@@ -171,12 +184,12 @@ void TestSong::roundTripsEveryField_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("bpm");
     QTest::addColumn<int>("difficulty");
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
 
-    QTest::newRow("plain") << "Demo" << 120 << 1 << QList<int>{ 0, 1, 1, 0 };
-    QTest::newRow("spaces in the name") << " lead  and trail " << 95 << 3 << QList<int>{ 0, 3, 2, 1 };
-    QTest::newRow("every note, every difficulty") << "All" << 300 << 4 << QList<int>{ 4, 3, 2, 1, 0, 4 };
-    QTest::newRow("odd tempo") << "Odd" << -7 << 2 << QList<int>{ 2 };
+    QTest::newRow("plain") << "Demo" << 120 << 1 << QVector<int>{ 0, 1, 1, 0 };
+    QTest::newRow("spaces in the name") << " lead  and trail " << 95 << 3 << QVector<int>{ 0, 3, 2, 1 };
+    QTest::newRow("every note, every difficulty") << "All" << 300 << 4 << QVector<int>{ 4, 3, 2, 1, 0, 4 };
+    QTest::newRow("odd tempo") << "Odd" << -7 << 2 << QVector<int>{ 2 };
 }
 
 void TestSong::roundTripsEveryField()
@@ -187,7 +200,7 @@ void TestSong::roundTripsEveryField()
     QFETCH(QString, name);
     QFETCH(int, bpm);
     QFETCH(int, difficulty);
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     song.name = name;
     song.bpm = bpm;
     song.difficulty = difficulty;

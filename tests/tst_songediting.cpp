@@ -48,9 +48,9 @@ void act(SongEditing& editing, const QString& action)
         QFAIL(qPrintable("no such action: " + action));
 }
 
-QList<int> repeated(int count, int key)
+QVector<int> repeated(int count, int key)
 {
-    QList<int> keys;
+    QVector<int> keys;
     for (int i = 0; i < count; ++i)
         keys << key;
     return keys;
@@ -101,63 +101,63 @@ void TestSongEditing::cleanup()
 
 void TestSongEditing::eachChangeAndItsUndo_data()
 {
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
     QTest::addColumn<double>("cursor");
-    QTest::addColumn<QList<int>>("copied");
+    QTest::addColumn<QVector<int>>("copied");
     QTest::addColumn<QStringList>("setUp");
     QTest::addColumn<QString>("change");
-    QTest::addColumn<QList<int>>("notesAfter");
+    QTest::addColumn<QVector<int>>("notesAfter");
     QTest::addColumn<double>("cursorAfter");
 
-    const QList<int> none;
-    QTest::newRow("set a note") << QList<int>{ 0, 0, 0 } << 1.0 << none << QStringList() << "note 2"
-                                << QList<int>{ 0, 2, 0 } << 1.0;
-    QTest::newRow("clear a note") << QList<int>{ 0, 2, 0 } << 1.0 << none << QStringList() << "note 2"
-                                  << QList<int>{ 0, 0, 0 } << 1.0;
-    QTest::newRow("a note beyond the end") << QList<int>{ 1, 2 } << 4.0 << none << QStringList() << "note 1"
-                                           << QList<int>{ 1, 2, 0, 0, 1 } << 4.0;
-    QTest::newRow("insert a rest") << QList<int>{ 1, 2, 3 } << 1.0 << none << QStringList() << "insert"
-                                   << QList<int>{ 1, 0, 2, 3 } << 1.0;
-    QTest::newRow("delete a beat") << QList<int>{ 1, 2, 3 } << 1.0 << none << QStringList() << "delete"
-                                   << QList<int>{ 1, 3 } << 0.0;
-    QTest::newRow("delete the only beat") << QList<int>{ 2 } << 0.0 << none << QStringList() << "delete"
-                                          << QList<int>{ 0 } << 0.0;
-    QTest::newRow("Up past the end adds a beat") << QList<int>{ 0, 1, 0 } << 2.0 << none << QStringList() << "up"
-                                                 << QList<int>{ 0, 1, 0, 0 } << 3.0;
-    QTest::newRow("Down drops the empty last beat") << QList<int>{ 0, 1, 0, 0 } << 3.0 << none << QStringList()
-                                                    << "down" << QList<int>{ 0, 1, 0 } << 2.0;
-    QTest::newRow("paste at the start") << QList<int>{ 0, 3, 0 } << 0.0 << QList<int>{ 1, 2 } << QStringList()
-                                        << "paste" << QList<int>{ 1, 2, 0, 3, 0 } << 0.0;
-    QTest::newRow("paste on the last beat") << QList<int>{ 0, 3, 4 } << 2.0 << QList<int>{ 1, 2 } << QStringList()
-                                            << "paste" << QList<int>{ 0, 3, 1, 2, 4 } << 2.0;
-    QTest::newRow("paste beyond the end") << QList<int>{ 0, 3 } << 3.0 << QList<int>{ 1, 2 } << QStringList()
-                                          << "paste" << QList<int>{ 0, 3, 0, 1, 2 } << 3.0;
-    QTest::newRow("paste what was copied") << QList<int>{ 0, 1, 1, 2, 0 } << 1.0 << none
+    const QVector<int> none;
+    QTest::newRow("set a note") << QVector<int>{ 0, 0, 0 } << 1.0 << none << QStringList() << "note 2"
+                                << QVector<int>{ 0, 2, 0 } << 1.0;
+    QTest::newRow("clear a note") << QVector<int>{ 0, 2, 0 } << 1.0 << none << QStringList() << "note 2"
+                                  << QVector<int>{ 0, 0, 0 } << 1.0;
+    QTest::newRow("a note beyond the end") << QVector<int>{ 1, 2 } << 4.0 << none << QStringList() << "note 1"
+                                           << QVector<int>{ 1, 2, 0, 0, 1 } << 4.0;
+    QTest::newRow("insert a rest") << QVector<int>{ 1, 2, 3 } << 1.0 << none << QStringList() << "insert"
+                                   << QVector<int>{ 1, 0, 2, 3 } << 1.0;
+    QTest::newRow("delete a beat") << QVector<int>{ 1, 2, 3 } << 1.0 << none << QStringList() << "delete"
+                                   << QVector<int>{ 1, 3 } << 0.0;
+    QTest::newRow("delete the only beat") << QVector<int>{ 2 } << 0.0 << none << QStringList() << "delete"
+                                          << QVector<int>{ 0 } << 0.0;
+    QTest::newRow("Up past the end adds a beat") << QVector<int>{ 0, 1, 0 } << 2.0 << none << QStringList() << "up"
+                                                 << QVector<int>{ 0, 1, 0, 0 } << 3.0;
+    QTest::newRow("Down drops the empty last beat") << QVector<int>{ 0, 1, 0, 0 } << 3.0 << none << QStringList()
+                                                    << "down" << QVector<int>{ 0, 1, 0 } << 2.0;
+    QTest::newRow("paste at the start") << QVector<int>{ 0, 3, 0 } << 0.0 << QVector<int>{ 1, 2 } << QStringList()
+                                        << "paste" << QVector<int>{ 1, 2, 0, 3, 0 } << 0.0;
+    QTest::newRow("paste on the last beat") << QVector<int>{ 0, 3, 4 } << 2.0 << QVector<int>{ 1, 2 } << QStringList()
+                                            << "paste" << QVector<int>{ 0, 3, 1, 2, 4 } << 2.0;
+    QTest::newRow("paste beyond the end") << QVector<int>{ 0, 3 } << 3.0 << QVector<int>{ 1, 2 } << QStringList()
+                                          << "paste" << QVector<int>{ 0, 3, 0, 1, 2 } << 3.0;
+    QTest::newRow("paste what was copied") << QVector<int>{ 0, 1, 1, 2, 0 } << 1.0 << none
                                            << QStringList{ "shift-up", "shift-up", "copy", "end" } << "paste"
-                                           << QList<int>{ 0, 1, 1, 2, 1, 1, 2, 0 } << 4.0;
+                                           << QVector<int>{ 0, 1, 1, 2, 1, 1, 2, 0 } << 4.0;
     // The cursor steps back onto the beat before the ones deleted.
     QTest::newRow("delete marked beats at the start")
-        << QList<int>{ 1, 2, 3, 4, 0 } << 0.0 << none << QStringList{ "shift-up", "shift-up" } << "delete"
-        << QList<int>{ 4, 0 } << 0.0;
+        << QVector<int>{ 1, 2, 3, 4, 0 } << 0.0 << none << QStringList{ "shift-up", "shift-up" } << "delete"
+        << QVector<int>{ 4, 0 } << 0.0;
     QTest::newRow("delete marked beats at the end")
-        << QList<int>{ 1, 2, 3, 4, 0 } << 4.0 << none << QStringList{ "shift-down", "shift-down" } << "delete"
-        << QList<int>{ 1, 2 } << 1.0;
-    QTest::newRow("delete every beat, marked") << QList<int>{ 1, 2, 3 } << 2.0 << none
+        << QVector<int>{ 1, 2, 3, 4, 0 } << 4.0 << none << QStringList{ "shift-down", "shift-down" } << "delete"
+        << QVector<int>{ 1, 2 } << 1.0;
+    QTest::newRow("delete every beat, marked") << QVector<int>{ 1, 2, 3 } << 2.0 << none
                                                << QStringList{ "shift-down", "shift-down" } << "delete"
-                                               << QList<int>{ 0 } << 0.0;
-    QTest::newRow("cut marked beats") << QList<int>{ 1, 2, 3, 4 } << 1.0 << none << QStringList{ "shift-up" } << "cut"
-                                      << QList<int>{ 1, 4 } << 0.0;
-    QTest::newRow("cut the beat under the cursor") << QList<int>{ 1, 2, 3 } << 2.0 << none << QStringList() << "cut"
-                                                   << QList<int>{ 1, 2 } << 1.0;
+                                               << QVector<int>{ 0 } << 0.0;
+    QTest::newRow("cut marked beats") << QVector<int>{ 1, 2, 3, 4 } << 1.0 << none << QStringList{ "shift-up" } << "cut"
+                                      << QVector<int>{ 1, 4 } << 0.0;
+    QTest::newRow("cut the beat under the cursor") << QVector<int>{ 1, 2, 3 } << 2.0 << none << QStringList() << "cut"
+                                                   << QVector<int>{ 1, 2 } << 1.0;
 }
 
 // The change gives the song and cursor of the row; undo gives back the
 // song and the cursor exactly as they were before it, and redo the change.
 void TestSongEditing::eachChangeAndItsUndo()
 {
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     QFETCH(double, cursor);
-    QFETCH(QList<int>, copied);
+    QFETCH(QVector<int>, copied);
     QFETCH(QStringList, setUp);
     QFETCH(QString, change);
     Song song = songOf(notes, 4);
@@ -166,7 +166,7 @@ void TestSongEditing::eachChangeAndItsUndo()
     for (const QString& action : setUp)
         act(editing, action);
     QVERIFY(!editing.hasUnsavedChanges());
-    const QList<int> notesBefore = song.notes;
+    const QVector<int> notesBefore = song.notes;
     const double cursorBefore = cursor;
 
     act(editing, change);
@@ -208,7 +208,7 @@ void TestSongEditing::movesAloneAreNoChanges()
     QVERIFY(!editing.undo().isEmpty());
     QVERIFY(!editing.undo().isEmpty());
     QVERIFY(editing.undo().isEmpty());
-    QCOMPARE(song.notes, (QList<int>{ 1, 2, 3 }));
+    QCOMPARE(song.notes, (QVector<int>{ 1, 2, 3 }));
     QVERIFY(!editing.hasUnsavedChanges());
 }
 
@@ -221,9 +221,9 @@ void TestSongEditing::redoAfterANewChangeIsDropped()
     QCOMPARE(editing.undo(), QString("set note 1"));
     act(editing, "note 2");
     QCOMPARE(editing.redo(), QString());
-    QCOMPARE(song.notes, (QList<int>{ 0, 2, 0 }));
+    QCOMPARE(song.notes, (QVector<int>{ 0, 2, 0 }));
     QCOMPARE(editing.undo(), QString("set note 2"));
-    QCOMPARE(song.notes, (QList<int>{ 0, 0, 0 }));
+    QCOMPARE(song.notes, (QVector<int>{ 0, 0, 0 }));
     QCOMPARE(editing.undo(), QString());
 }
 
@@ -239,17 +239,17 @@ void TestSongEditing::markRunsFromWhereItStartedToTheCursor()
     // Past the start of the mark and back over it: both ends included.
     act(editing, "shift-up");
     act(editing, "shift-up");
-    QCOMPARE(QList<int>({ editing.markedFirst(), editing.markedLast() }), QList<int>({ 1, 3 }));
+    QCOMPARE(QVector<int>({ editing.markedFirst(), editing.markedLast() }), QVector<int>({ 1, 3 }));
     // Marking never grows the song.
     act(editing, "shift-up");
     QCOMPARE(song.notes.size(), 4);
     QCOMPARE(cursor, 3.0);
     for (int step = 0; step < 4; ++step)
         act(editing, "shift-down");
-    QCOMPARE(QList<int>({ editing.markedFirst(), editing.markedLast() }), QList<int>({ 0, 1 }));
+    QCOMPARE(QVector<int>({ editing.markedFirst(), editing.markedLast() }), QVector<int>({ 0, 1 }));
     QCOMPARE(cursor, 0.0);
     QCOMPARE(editing.copyBeats(), 2);
-    QCOMPARE(SongEditing::copiedBeats, (QList<int>{ 0, 1 }));
+    QCOMPARE(SongEditing::copiedBeats, (QVector<int>{ 0, 1 }));
     QVERIFY(editing.hasMark());
 
     // A move without Shift drops the mark.
@@ -284,7 +284,7 @@ void TestSongEditing::detailsChangeAndItsUndo()
     QCOMPARE(song->bpm, 120);
     QCOMPARE(song->difficulty, int(Song::Easy));
     QCOMPARE(Song::indexInLibrary(song), 1);
-    QCOMPARE(song->notes, (QList<int>{ 1, 0, 1 }));
+    QCOMPARE(song->notes, (QVector<int>{ 1, 0, 1 }));
 
     QVERIFY(!editing.redo().isEmpty());
     QCOMPARE(Song::indexInLibrary(song), 3);
@@ -296,22 +296,22 @@ void TestSongEditing::detailsChangeAndItsUndo()
 
 void TestSongEditing::difficultyBelowTheSongsNotesIsRefused_data()
 {
-    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QVector<int>>("notes");
     QTest::addColumn<int>("difficulty");
     QTest::addColumn<int>("newDifficulty");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("note 3 at MEDIUM") << QList<int>{ 0, 3, 1 } << 3 << 2 << "The song uses note 3: MEDIUM has only 2 lanes";
-    QTest::newRow("note 2 at EASY") << QList<int>{ 2, 2, 0 } << 4 << 1 << "The song uses note 2: EASY has only 1 lane";
-    QTest::newRow("up to INSANE") << QList<int>{ 0, 3, 1 } << 3 << 4 << "";
-    QTest::newRow("down to the highest note") << QList<int>{ 0, 3, 1 } << 4 << 3 << "";
+    QTest::newRow("note 3 at MEDIUM") << QVector<int>{ 0, 3, 1 } << 3 << 2 << "The song uses note 3: MEDIUM has only 2 lanes";
+    QTest::newRow("note 2 at EASY") << QVector<int>{ 2, 2, 0 } << 4 << 1 << "The song uses note 2: EASY has only 1 lane";
+    QTest::newRow("up to INSANE") << QVector<int>{ 0, 3, 1 } << 3 << 4 << "";
+    QTest::newRow("down to the highest note") << QVector<int>{ 0, 3, 1 } << 4 << 3 << "";
     // A file may hold a note its difficulty has no lane for; a change that
     // leaves the difficulty alone is not refused for it.
-    QTest::newRow("the difficulty unchanged") << QList<int>{ 0, 3 } << 2 << 2 << "";
+    QTest::newRow("the difficulty unchanged") << QVector<int>{ 0, 3 } << 2 << 2 << "";
 }
 
 void TestSongEditing::difficultyBelowTheSongsNotesIsRefused()
 {
-    QFETCH(QList<int>, notes);
+    QFETCH(QVector<int>, notes);
     QFETCH(int, difficulty);
     QFETCH(int, newDifficulty);
     QFETCH(QString, refusal);
@@ -397,7 +397,7 @@ void TestSongEditing::droppingChangesLeavesTheSongAsItsFileHolds()
 
 void TestSongEditing::formKeys_data()
 {
-    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QVector<int>>("keys");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("bpm");
@@ -405,43 +405,43 @@ void TestSongEditing::formKeys_data()
     QTest::addColumn<int>("outcome");
 
     const int open = SongDetailsForm::StaysOpen;
-    const QList<int> down{ Qt::Key_Down };
-    const QList<int> toTempo{ Qt::Key_Down };
-    const QList<int> toDifficulty{ Qt::Key_Down, Qt::Key_Down };
-    QTest::newRow("typing") << QList<int>{} << " Ab 1!" << "Tune Ab 1!" << 120 << 2 << open;
-    QTest::newRow("backspace") << QList<int>{ Qt::Key_Backspace, Qt::Key_Backspace } << "" << "Tu" << 120 << 2 << open;
+    const QVector<int> down{ Qt::Key_Down };
+    const QVector<int> toTempo{ Qt::Key_Down };
+    const QVector<int> toDifficulty{ Qt::Key_Down, Qt::Key_Down };
+    QTest::newRow("typing") << QVector<int>{} << " Ab 1!" << "Tune Ab 1!" << 120 << 2 << open;
+    QTest::newRow("backspace") << QVector<int>{ Qt::Key_Backspace, Qt::Key_Backspace } << "" << "Tu" << 120 << 2 << open;
     QTest::newRow("backspace on an empty name") << repeated(6, Qt::Key_Backspace) << "" << "" << 120 << 2 << open;
-    QTest::newRow("no line break or control") << QList<int>{} << "\n\t\x1b" << "Tune" << 120 << 2 << open;
-    QTest::newRow("60 characters at most") << QList<int>{} << QString(70, 'x') << "Tune" + QString(56, 'x') << 120 << 2
+    QTest::newRow("no line break or control") << QVector<int>{} << "\n\t\x1b" << "Tune" << 120 << 2 << open;
+    QTest::newRow("60 characters at most") << QVector<int>{} << QString(70, 'x') << "Tune" + QString(56, 'x') << 120 << 2
                                            << open;
     QTest::newRow("typing on another line types nothing") << toTempo << "9" << "Tune" << 120 << 2 << open;
-    QTest::newRow("tempo by 1") << toTempo + QList<int>{ Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Right }
+    QTest::newRow("tempo by 1") << toTempo + QVector<int>{ Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Right }
                                 << "" << "Tune" << 118 << 2 << open;
-    QTest::newRow("tempo by 10") << toTempo + QList<int>{ Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown }
+    QTest::newRow("tempo by 10") << toTempo + QVector<int>{ Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown }
                                  << "" << "Tune" << 90 << 2 << open;
     QTest::newRow("tempo stops at 600") << toTempo + repeated(60, Qt::Key_PageUp) << "" << "Tune" << 600 << 2 << open;
-    QTest::newRow("tempo stops at 30") << toTempo + repeated(12, Qt::Key_PageDown) + QList<int>{ Qt::Key_Left }
+    QTest::newRow("tempo stops at 30") << toTempo + repeated(12, Qt::Key_PageDown) + QVector<int>{ Qt::Key_Left }
                                        << "" << "Tune" << 30 << 2 << open;
-    QTest::newRow("difficulty steps") << toDifficulty + QList<int>{ Qt::Key_Right, Qt::Key_Right, Qt::Key_Right }
+    QTest::newRow("difficulty steps") << toDifficulty + QVector<int>{ Qt::Key_Right, Qt::Key_Right, Qt::Key_Right }
                                       << "" << "Tune" << 120 << 4 << open;
-    QTest::newRow("difficulty stops at EASY") << toDifficulty + QList<int>{ Qt::Key_Left, Qt::Key_Left } << ""
+    QTest::newRow("difficulty stops at EASY") << toDifficulty + QVector<int>{ Qt::Key_Left, Qt::Key_Left } << ""
                                               << "Tune" << 120 << 1 << open;
-    QTest::newRow("Up from the name is the difficulty") << QList<int>{ Qt::Key_Up, Qt::Key_Right } << "" << "Tune"
+    QTest::newRow("Up from the name is the difficulty") << QVector<int>{ Qt::Key_Up, Qt::Key_Right } << "" << "Tune"
                                                         << 120 << 3 << open;
-    QTest::newRow("Return applies") << QList<int>{ Qt::Key_Return } << "" << "Tune" << 120 << 2
+    QTest::newRow("Return applies") << QVector<int>{ Qt::Key_Return } << "" << "Tune" << 120 << 2
                                     << int(SongDetailsForm::Applied);
-    QTest::newRow("Escape drops") << down + QList<int>{ Qt::Key_Right, Qt::Key_Escape } << "" << "Tune" << 121 << 2
+    QTest::newRow("Escape drops") << down + QVector<int>{ Qt::Key_Right, Qt::Key_Escape } << "" << "Tune" << 121 << 2
                                   << int(SongDetailsForm::Dropped);
     QTest::newRow("no name, no Return")
-        << repeated(4, Qt::Key_Backspace) + QList<int>{ Qt::Key_Return } << "" << "" << 120 << 2 << open;
+        << repeated(4, Qt::Key_Backspace) + QVector<int>{ Qt::Key_Return } << "" << "" << 120 << 2 << open;
     QTest::newRow("a blank name, no Return")
-        << repeated(4, Qt::Key_Backspace) + QList<int>{ Qt::Key_Space, Qt::Key_Return } << "" << " " << 120 << 2
+        << repeated(4, Qt::Key_Backspace) + QVector<int>{ Qt::Key_Space, Qt::Key_Return } << "" << " " << 120 << 2
         << open;
 }
 
 void TestSongEditing::formKeys()
 {
-    QFETCH(QList<int>, keys);
+    QFETCH(QVector<int>, keys);
     QFETCH(QString, typed);
     Song song = songOf({ 0 }, 2);
     song.name = "Tune";

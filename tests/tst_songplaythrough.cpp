@@ -22,7 +22,7 @@ struct Stroke
 
 // A note held over slots first..last is struck just after its first beat
 // and let go inside its last slot.
-QList<Stroke> perfectStrokes(const QList<int>& notes)
+QList<Stroke> perfectStrokes(const QVector<int>& notes)
 {
     QList<Stroke> strokes;
     for (const SongChecks::PlayedNote& played : SongChecks::playedNotes(notes)) {

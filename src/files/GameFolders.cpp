@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 namespace {
@@ -21,26 +22,26 @@ const QString RecordsFileName = QStringLiteral("records.json");
 const QString SettingsFileName = QStringLiteral("settings.ini");
 
 // The song files directly inside `folder`, in the order the listing gives
-// them. The paths are the folder's path followed by the entry's name.
-QStringList songsIn(const QString& folder)
+// them: the paths, the folder's path followed by the entry's name, and the
+// names.
+struct SongFiles
 {
-    QStringList songs;
+    QStringList paths;
+    QStringList names;
+};
+
+SongFiles songsIn(const QString& folder)
+{
+    SongFiles songs;
     QDirIterator entries(folder);
     while (entries.hasNext()) {
         const QString path = entries.next();
-        if (path.endsWith(SongSuffix, Qt::CaseSensitive))
-            songs << path;
+        if (path.endsWith(SongSuffix, Qt::CaseSensitive)) {
+            songs.paths << path;
+            songs.names << entries.fileName();
+        }
     }
     return songs;
-}
-
-int indexOfFileName(const QStringList& paths, int count, const QString& fileName)
-{
-    for (int i = 0; i < count; ++i) {
-        if (QFileInfo(paths.at(i)).fileName() == fileName)
-            return i;
-    }
-    return -1;
 }
 
 // The folder as the file system knows it, links followed; a folder that is
@@ -169,14 +170,18 @@ QString GameFolders::playerSongsFolder() const
 
 QStringList GameFolders::songFiles() const
 {
-    QStringList files = songsIn(shippedSongsFolder());
-    const int shippedCount = files.size();
-    for (const QString& own : songsIn(playerSongsFolder())) {
-        const int shipped = indexOfFileName(files, shippedCount, QFileInfo(own).fileName());
-        if (shipped >= 0)
-            files[shipped] = own;
+    const SongFiles shipped = songsIn(shippedSongsFolder());
+    QHash<QString, int> shippedByName;
+    for (int i = 0; i < shipped.names.size(); ++i)
+        shippedByName.insert(shipped.names.at(i), i);
+    QStringList files = shipped.paths;
+    const SongFiles own = songsIn(playerSongsFolder());
+    for (int i = 0; i < own.paths.size(); ++i) {
+        const auto sameName = shippedByName.constFind(own.names.at(i));
+        if (sameName != shippedByName.constEnd())
+            files[*sameName] = own.paths.at(i);
         else
-            files << own;
+            files << own.paths.at(i);
     }
     return files;
 }

@@ -1,6 +1,7 @@
 #include "Song.h"
 
 #include "GameFolders.h"
+#include "SongFileLines.h"
 
 #include <QDebug>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
+#include <algorithm>
 
 QList<Song> Song::cache;
 
@@ -26,13 +28,22 @@ const int NewSongNoteSlot = 4;
 // A name with no letter or digit still gets a file name.
 const QString NamelessStem = QStringLiteral("song");
 
-int difficultyFromText(const QString& text)
+int difficultyFromText(const QStringRef& text)
 {
     for (int level = Song::Easy; level <= Song::Insane; ++level) {
         if (text == QLatin1String(DifficultyNames[level - 1]))
             return level;
     }
     return 0;
+}
+
+// The number on a note line, as QString::toInt reads it: 0 for anything
+// that is not a whole number. Nearly every note line is one digit.
+int noteOnLine(const QStringRef& line)
+{
+    if (line.size() == 1 && line.at(0) >= QLatin1Char('0') && line.at(0) <= QLatin1Char('9'))
+        return line.at(0).unicode() - '0';
+    return line.toInt();
 }
 
 } // namespace
@@ -44,26 +55,30 @@ QString Song::difficultyToText(int difficulty)
     return QString::fromLatin1(DifficultyNames[difficulty - 1]);
 }
 
-Song::LineResult Song::readLine(const QString& line)
+Song::LineResult Song::readLine(const QStringRef& line)
 {
-    const QStringList pieces = line.split(QLatin1Char(' '), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    if (pieces.size() == 1) {
+    const int firstSpace = line.indexOf(QLatin1Char(' '));
+    if (firstSpace < 0) {
         // A note line; anything that is not a number is a rest.
-        const int note = line.toInt();
+        const int note = noteOnLine(line);
         if (note < 0 || note > HighestNote)
             return SyntaxError;
         notes.append(note);
         return LineOk;
     }
 
-    const QString& keyword = pieces.at(0);
+    // The line cut at every space: the keyword, and the value up to the
+    // next space (empty where two spaces follow each other).
+    const QStringRef keyword = line.left(firstSpace);
+    const QStringRef afterKeyword = line.mid(firstSpace + 1);
+    const QStringRef value = afterKeyword.left(afterKeyword.indexOf(QLatin1Char(' ')));
     if (keyword == QLatin1String("NAME")) {
         // Everything after the first space, spaces and all.
-        name = line.mid(keyword.size() + 1);
+        name = afterKeyword.toString();
     } else if (keyword == QLatin1String("BPM")) {
-        bpm = pieces.at(1).toInt();
+        bpm = value.toInt();
     } else if (keyword == QLatin1String("DIFFICULTY")) {
-        const int level = difficultyFromText(pieces.at(1));
+        const int level = difficultyFromText(value);
         if (level == 0)
             return SyntaxError;
         difficulty = level;
@@ -83,13 +98,14 @@ bool Song::loadFile(const QString& path)
         return false;
     }
 
-    QTextStream in(&file);
+    SongFileLines lines(file);
+    QStringRef line;
     int lineNumber = 1;
     // The song ends at the first empty line or at the end of the file.
-    for (QString line = in.readLine(); !line.isEmpty(); line = in.readLine()) {
+    while (lines.next(&line) && !line.isEmpty()) {
         if (readLine(line) == SyntaxError) {
             qDebug() << "Syntax error in " << path << "on line " << lineNumber;
-            file.close();
+            notes.squeeze();
             return false;
         }
         ++lineNumber;
@@ -97,8 +113,9 @@ bool Song::loadFile(const QString& path)
 
     if (notes.isEmpty())
         notes.append(0);
+    // A library of thousands of songs keeps every one: no room to spare.
+    notes.squeeze();
     fileName = path;
-    file.close();
     return true;
 }
 
@@ -300,11 +317,19 @@ void Song::placeInLibrary(const Song* song)
 void Song::loadCache()
 {
     qDebug() << "Loading song cache";
+    const int before = cache.size();
     for (const QString& path : GameFolders::ofThisRun().songFiles()) {
         Song song;
         if (!song.loadFile(path))
             continue;
         qDebug() << "Song " << song.name << " loaded";
-        insertByDifficulty(song);
+        cache.append(song);
     }
+    // Each song read goes after every song of a lower or the same
+    // difficulty, those read before it included. Sorted once at the end
+    // rather than walked into place one by one, which costs a library of
+    // thousands of songs seconds.
+    const auto byDifficulty = [](const Song& one, const Song& other) { return one.difficulty < other.difficulty; };
+    std::stable_sort(cache.begin() + before, cache.end(), byDifficulty);
+    std::inplace_merge(cache.begin(), cache.begin() + before, cache.end(), byDifficulty);
 }

@@ -4,8 +4,10 @@
 #include <QList>
 #include <QString>
 #include <QTypeInfo>
+#include <QVector>
 
 class GameFolders;
+class QStringRef;
 class QTextStream;
 
 // One playable piece: a name, a tempo, a difficulty and one note per beat.
@@ -68,11 +70,11 @@ public:
     QString name;
     int bpm = 120;
     int difficulty = Easy;
-    QList<int> notes;
+    QVector<int> notes;
 
 private:
     enum LineResult { LineOk, SyntaxError };
-    LineResult readLine(const QString& line);
+    LineResult readLine(const QStringRef& line);
     bool saveAsNew(const GameFolders& folders);
     static int insertByDifficulty(const Song& song);
 };

@@ -2,8 +2,8 @@
 
 #include "Song.h"
 
-NotesChange::NotesChange(const QString& text, Song* song, double* cursor, int slot, const QList<int>& removed,
-                         const QList<int>& inserted, double cursorAfter)
+NotesChange::NotesChange(const QString& text, Song* song, double* cursor, int slot, const QVector<int>& removed,
+                         const QVector<int>& inserted, double cursorAfter)
     : QUndoCommand(text)
     , song(song)
     , cursor(cursor)
@@ -27,8 +27,8 @@ void NotesChange::undo()
     *cursor = cursorBefore;
 }
 
-void NotesChange::replace(int count, const QList<int>& with)
+void NotesChange::replace(int count, const QVector<int>& with)
 {
-    QList<int>& notes = song->notes;
+    QVector<int>& notes = song->notes;
     notes = notes.mid(0, slot) + with + notes.mid(slot + count);
 }

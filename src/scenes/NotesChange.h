@@ -15,20 +15,20 @@ class Song;
 class NotesChange : public QUndoCommand
 {
 public:
-    NotesChange(const QString& text, Song* song, double* cursor, int slot, const QList<int>& removed,
-                const QList<int>& inserted, double cursorAfter);
+    NotesChange(const QString& text, Song* song, double* cursor, int slot, const QVector<int>& removed,
+                const QVector<int>& inserted, double cursorAfter);
 
     void redo() override;
     void undo() override;
 
 private:
-    void replace(int count, const QList<int>& with);
+    void replace(int count, const QVector<int>& with);
 
     Song* song;
     double* cursor;
     int slot;
-    QList<int> removed;
-    QList<int> inserted;
+    QVector<int> removed;
+    QVector<int> inserted;
     double cursorBefore;
     double cursorAfter;
 };

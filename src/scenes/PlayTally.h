@@ -42,7 +42,7 @@ public:
 private:
     int firstSlotOfNote(int slot) const;
 
-    QList<int> songNotes;
+    QVector<int> songNotes;
     double beatMs = 0.0;
     int noteCount = 0;
     QSet<int> struck;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-QList<int> SongEditing::copiedBeats;
+QVector<int> SongEditing::copiedBeats;
 
 namespace {
 
@@ -44,15 +44,15 @@ int SongEditing::noteAt(qint64 slot) const
     return slot >= 0 && slot < slotCount() ? song->notes.at(int(slot)) : 0;
 }
 
-QList<int> SongEditing::rests(qint64 count)
+QVector<int> SongEditing::rests(qint64 count)
 {
-    QList<int> list;
+    QVector<int> list;
     for (qint64 i = 0; i < count; ++i)
         list << 0;
     return list;
 }
 
-void SongEditing::change(const QString& text, int slot, const QList<int>& removed, const QList<int>& inserted,
+void SongEditing::change(const QString& text, int slot, const QVector<int>& removed, const QVector<int>& inserted,
                          double cursorAfter)
 {
     dropMark();
@@ -173,9 +173,9 @@ void SongEditing::deleteRange(const QString& text, int first, int last, double c
         *cursor = cursorAfter;
         return;
     }
-    const QList<int> removed = song->notes.mid(first, std::min(last, slotCount() - 1) - first + 1);
+    const QVector<int> removed = song->notes.mid(first, std::min(last, slotCount() - 1) - first + 1);
     // A song keeps at least one slot, for the cursor to stand on.
-    const QList<int> inserted = removed.size() == slotCount() ? QList<int>{ 0 } : QList<int>{};
+    const QVector<int> inserted = removed.size() == slotCount() ? QVector<int>{ 0 } : QVector<int>{};
     change(text, first, removed, inserted, cursorAfter);
 }
 

@@ -66,7 +66,7 @@ public:
     void dropChanges();
 
     // The beats last copied or cut, in any editor of this run.
-    static QList<int> copiedBeats;
+    static QVector<int> copiedBeats;
 
     // "1 beat", "4 beats".
     static QString beatsText(int count);
@@ -75,10 +75,10 @@ private:
     int slotCount() const;
     qint64 currentSlot() const;
     int noteAt(qint64 slot) const;
-    void change(const QString& text, int slot, const QList<int>& removed, const QList<int>& inserted,
+    void change(const QString& text, int slot, const QVector<int>& removed, const QVector<int>& inserted,
                 double cursorAfter);
     void deleteRange(const QString& text, int first, int last, double cursorAfter);
-    static QList<int> rests(qint64 count);
+    static QVector<int> rests(qint64 count);
 
     Song* song;
     double* cursor;

@@ -7,6 +7,7 @@
 #include "Records.h"
 #include "SDLSupport.h"
 #include "Song.h"
+#include "SongPreview.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -22,6 +23,13 @@ const int TitlePointSize = 40;
 // The bottom line is read like the game's score and streak, in their size.
 const int BottomLinePointSize = 30;
 const char* const NewSongText = "New song";
+// The title while the player types to find a song, and the list's one line
+// when no song's name holds what was typed.
+const char* const SearchText = "Search: %1";
+const char* const NoMatchText = "No match";
+const int TitleMargin = 20;
+// Keys held with these are commands, never part of a search.
+const Qt::KeyboardModifiers CommandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 } // namespace
 
@@ -33,6 +41,8 @@ SongSelect::SongSelect(FieldScene* scene, BGSpinner* spinner, Entries entries)
     findRecordLine();
 }
 
+SongSelect::~SongSelect() = default;
+
 void SongSelect::start()
 {
     connect(&timer, SIGNAL(timeout()), this, SLOT(timeout()));
@@ -40,6 +50,8 @@ void SongSelect::start()
     spinner->start();
     animationTime.start();
     host->noise->play();
+    preview = std::make_unique<SongPreview>(host->noise);
+    preview->highlight(highlightedSong());
 }
 
 void SongSelect::stop()
@@ -51,7 +63,7 @@ void SongSelect::highlightSong(const Song* song)
     const int index = Song::indexInLibrary(song);
     if (index >= 0)
         selected = newSongRows + index;
-    findRecordLine();
+    highlightChanged();
 }
 
 void SongSelect::timeout()
@@ -74,34 +86,116 @@ QString SongSelect::rowText(int row) const
     return songIndex(row) < 0 ? QString::fromLatin1(NewSongText) : Song::cache.at(songIndex(row)).name;
 }
 
+int SongSelect::shownCount() const
+{
+    return search.isEmpty() ? rowCount() : matches.size();
+}
+
+int SongSelect::shownRow(int shownPlace) const
+{
+    return search.isEmpty() ? shownPlace : matches.at(shownPlace);
+}
+
+bool SongSelect::searchMatchesNothing() const
+{
+    return !search.isEmpty() && matches.isEmpty();
+}
+
+const Song* SongSelect::highlightedSong() const
+{
+    const int index = songIndex(selected);
+    if (searchMatchesNothing() || index < 0 || index >= Song::cache.size())
+        return nullptr;
+    return &Song::cache.at(index);
+}
+
 void SongSelect::keyPressEvent(QKeyEvent* event)
 {
-    const int last = rowCount() - 1;
     switch (event->key()) {
     case Qt::Key_Up:
-        selected = selected == 0 ? last : selected - 1;
-        findRecordLine();
+        moveHighlight(-1);
         break;
     case Qt::Key_Down:
-        selected = selected == last ? 0 : selected + 1;
-        findRecordLine();
+        moveHighlight(1);
         break;
     case Qt::Key_Return:
-        if (rowCount() > 0)
+        if (shownCount() > 0)
             chooseSong();
         break;
     case Qt::Key_Escape:
-        backToMenu();
+        // A search is cleared first; then the screen is left.
+        if (search.isEmpty())
+            backToMenu();
+        else
+            setSearch(QString());
+        break;
+    case Qt::Key_Backspace:
+        if (!search.isEmpty())
+            setSearch(search.left(search.size() - 1));
         break;
     default:
+        if (!(event->modifiers() & CommandModifiers))
+            typeIntoSearch(event->text());
         break;
     }
+}
+
+// Up from the first shown row goes to the last, Down from the last to the
+// first.
+void SongSelect::moveHighlight(int step)
+{
+    if (search.isEmpty()) {
+        const int last = rowCount() - 1;
+        if (step < 0)
+            selected = selected == 0 ? last : selected - 1;
+        else
+            selected = selected == last ? 0 : selected + 1;
+    } else {
+        if (matches.isEmpty())
+            return;
+        place = (place + step + matches.size()) % matches.size();
+        selected = matches.at(place);
+    }
+    highlightChanged();
+}
+
+void SongSelect::typeIntoSearch(const QString& text)
+{
+    QString typed;
+    for (const QChar character : text) {
+        if (character.isPrint())
+            typed += character;
+    }
+    if (!typed.isEmpty())
+        setSearch(search + typed);
+}
+
+// The highlight stays on its song while the song is shown; otherwise it
+// goes to the first song shown.
+void SongSelect::setSearch(const QString& text)
+{
+    search = text;
+    matches.clear();
+    if (!search.isEmpty()) {
+        for (int row = newSongRows; row < rowCount(); ++row) {
+            if (rowText(row).contains(search, Qt::CaseInsensitive))
+                matches << row;
+        }
+        place = matches.indexOf(selected);
+        if (place < 0) {
+            place = 0;
+            if (!matches.isEmpty())
+                selected = matches.first();
+        }
+    }
+    highlightChanged();
 }
 
 void SongSelect::chooseSong()
 {
     // The scene works on the library's own entry, so the editor's changes
     // are what later games play. A new song joins the library at once.
+    preview.reset();
     const int index = songIndex(selected);
     scene->setSong(index < 0 ? Song::addToLibrary(Song::newSong()) : &Song::cache[index]);
     delete spinner;
@@ -112,6 +206,7 @@ void SongSelect::chooseSong()
 
 void SongSelect::backToMenu()
 {
+    preview.reset();
     delete scene;
     scene = nullptr;
     host->setScene(new MainMenu(spinner));
@@ -125,8 +220,12 @@ void SongSelect::paint(QSize size)
     QPainter painter(&host->overlay);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(QFont("Sans", TitlePointSize, 75, false));
-    paintSongList(painter, size);
-    paintTitleBar(host, painter, size, QString::fromLatin1(TitleText));
+    const QString title = titleText(painter.fontMetrics(), size.width());
+    if (searchMatchesNothing())
+        paintNoMatch(painter, size);
+    else
+        paintSongList(painter, size);
+    paintTitleBar(host, painter, size, title);
     // A song without a record leaves the bottom of the list as it is.
     if (!recordLine.isEmpty())
         paintBottomBar(host, painter, size, recordLine);
@@ -141,19 +240,43 @@ void SongSelect::paintSongList(QPainter& painter, QSize size)
     const QFontMetrics metrics = painter.fontMetrics();
     const int lineHeight = metrics.height();
     // The highlighted song always stands at half the height; the list
-    // scrolls around it.
-    float y = size.height() / 2 - lineHeight * selected;
-    for (int i = 0; i < rowCount(); ++i, y += lineHeight) {
+    // scrolls around it. Only the rows near the window are looked at, however
+    // long the list.
+    const int highlight = search.isEmpty() ? selected : place;
+    const int rowsAround = size.height() / lineHeight + 2;
+    const int first = qMax(0, highlight - rowsAround);
+    const int last = qMin(shownCount() - 1, highlight + rowsAround);
+    for (int shown = first; shown <= last; ++shown) {
+        const float y = size.height() / 2 - lineHeight * (highlight - shown);
         // A row a whole line beyond the window's edge, shadow and all,
         // cannot touch it.
         if (y < -lineHeight || y > size.height() + lineHeight)
             continue;
-        const QString name = rowText(i);
+        const QString name = rowText(shownRow(shown));
         float x = w / 2 - metrics.horizontalAdvance(name) / 2;
-        if (i == selected)
+        if (shown == highlight)
             x += MainMenu::swayOffset(animationTime.elapsed());
         host->drawText(painter, QPoint(int(x), int(y)), name);
     }
+}
+
+// Where the highlighted song would stand, standing still.
+void SongSelect::paintNoMatch(QPainter& painter, QSize size)
+{
+    const QString text = QString::fromLatin1(NoMatchText);
+    const int x = size.width() / 2 - painter.fontMetrics().horizontalAdvance(text) / 2;
+    host->drawText(painter, QPoint(x, size.height() / 2), text);
+}
+
+// "Select Song", or the search as typed; a search too long for the bar
+// shows its end, where the player types.
+QString SongSelect::titleText(const QFontMetrics& metrics, int width) const
+{
+    if (search.isEmpty())
+        return QString::fromLatin1(TitleText);
+    const QString withoutSearch = QString::fromLatin1(SearchText).arg(QString());
+    const int room = width - 2 * TitleMargin - metrics.horizontalAdvance(withoutSearch);
+    return QString::fromLatin1(SearchText).arg(metrics.elidedText(search, Qt::ElideLeft, room));
 }
 
 void SongSelect::paintTitleBar(Honkarama* host, QPainter& painter, QSize size, const QString& title)
@@ -167,13 +290,20 @@ void SongSelect::paintTitleBar(Honkarama* host, QPainter& painter, QSize size, c
     host->drawText(painter, QPoint(x, lineHeight), title);
 }
 
+void SongSelect::highlightChanged()
+{
+    findRecordLine();
+    if (preview)
+        preview->highlight(highlightedSong());
+}
+
 void SongSelect::findRecordLine()
 {
     recordLine.clear();
-    const int index = songIndex(selected);
-    if (index < 0 || index >= Song::cache.size())
+    const Song* song = highlightedSong();
+    if (!song)
         return;
-    const std::optional<Records::Best> best = Records::ofThisRun().best(Song::cache.at(index));
+    const std::optional<Records::Best> best = Records::ofThisRun().best(*song);
     if (best)
         recordLine = QString::fromLatin1(RecordText).arg(best->score).arg(best->streak);
 }

@@ -5,17 +5,23 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QVector>
+#include <memory>
 
 class BGSpinner;
 class FieldScene;
 class Honkarama;
+class QFontMetrics;
 class QPainter;
 class Song;
+class SongPreview;
 
 // The list of the library's songs. Return hands the highlighted song to the
 // game or editor that the main menu prepared; Escape goes back to the menu.
 // For the editor the list begins with "New song", a song made on the spot
-// that joins the library.
+// that joins the library. Typing finds a song by its name: the list then
+// shows only the songs whose name holds what was typed. A song highlighted
+// for a moment is heard.
 class SongSelect : public SceneBase
 {
     Q_OBJECT
@@ -23,6 +29,7 @@ public:
     enum Entries { LibrarySongs, NewSongAndLibrarySongs };
 
     SongSelect(FieldScene* scene, BGSpinner* spinner, Entries entries = LibrarySongs);
+    ~SongSelect() override;
 
     void start() override;
     void stop() override;
@@ -45,6 +52,19 @@ public:
     // The highlighted song's record, as the line below the list reads it;
     // empty for a song never played to its end.
     QString recordLine;
+    // What the player typed to find a song; empty shows every row.
+    QString search;
+    std::unique_ptr<SongPreview> preview;
+
+    // The rows the list shows, in the library's order: every row, or with
+    // a search the songs whose name holds it.
+    int shownCount() const;
+    int shownRow(int place) const;
+    // The row's text: a song's name, or "New song".
+    QString rowText(int row) const;
+    // The song the highlight is on; nullptr on "New song" and where the
+    // search matches nothing.
+    const Song* highlightedSong() const;
 
 public slots:
     void keyPressEvent(QKeyEvent* event) override;
@@ -57,13 +77,23 @@ private:
     int rowCount() const;
     // The library's index of the song in `row`; -1 for "New song".
     int songIndex(int row) const;
-    QString rowText(int row) const;
+    bool searchMatchesNothing() const;
+    void moveHighlight(int step);
+    void typeIntoSearch(const QString& text);
+    void setSearch(const QString& text);
     void chooseSong();
     void backToMenu();
     void paintSongList(QPainter& painter, QSize size);
+    void paintNoMatch(QPainter& painter, QSize size);
+    QString titleText(const QFontMetrics& metrics, int width) const;
+    void highlightChanged();
     void findRecordLine();
 
     int newSongRows;
+    // With a search, the rows that match it, and where among them the
+    // highlight stands.
+    QVector<int> matches;
+    int place = 0;
 };
 
 #endif

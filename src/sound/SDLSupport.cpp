@@ -14,6 +14,8 @@ const int AnyFreeChannel = -1;
 const int LoopForever = -1;
 const int NoTimeLimit = -1;
 
+static_assert(SDLAudioObject::FullVolume == MIX_MAX_VOLUME, "a clip's full volume is the mixer's");
+
 } // namespace
 
 bool initializeSDLAudio()
@@ -58,8 +60,19 @@ void SDLAudioObject::play()
         return;
     }
     channel = Mix_PlayChannelTimed(AnyFreeChannel, chunk, LoopForever, NoTimeLimit);
-    if (channel == -1)
+    if (channel == -1) {
         qDebug() << "Mix_PlayChannel: " << SDL_GetError();
+        return;
+    }
+    // A channel keeps the volume its last clip gave it.
+    Mix_Volume(channel, volume);
+}
+
+void SDLAudioObject::setVolume(int newVolume)
+{
+    volume = qBound(0, newVolume, FullVolume);
+    if (channel != -1)
+        Mix_Volume(channel, volume);
 }
 
 void SDLAudioObject::pause()

@@ -22,9 +22,15 @@ public:
     void pause();
     void stop();
     void fade(int milliseconds);
+    // From 0 to FullVolume; kept for every later play, on whichever mixer
+    // channel it lands.
+    void setVolume(int volume);
+
+    static constexpr int FullVolume = 128;
 
     Mix_Chunk* chunk = nullptr;
     int channel = -1;
+    int volume = FullVolume;
 };
 
 #endif

@@ -1,0 +1,67 @@
+#include "SongFileLines.h"
+
+#include <QIODevice>
+#include <QTextCodec>
+#include <QTextDecoder>
+
+namespace {
+
+// As much as a text stream reads at a time; a whole song file, mostly.
+const qint64 BlockSize = 16384;
+
+} // namespace
+
+SongFileLines::SongFileLines(QIODevice& file)
+    : file(file)
+{
+}
+
+SongFileLines::~SongFileLines() = default;
+
+bool SongFileLines::next(QStringRef* line)
+{
+    for (;;) {
+        const int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end >= 0) {
+            *line = lineEndingAt(end);
+            start = end + 1;
+            return true;
+        }
+        if (atEnd) {
+            if (start >= text.size())
+                return false;
+            *line = lineEndingAt(text.size());
+            start = text.size();
+            return true;
+        }
+        readBlock();
+    }
+}
+
+// The text from the line's start up to `end`, without a "\r" before it.
+QStringRef SongFileLines::lineEndingAt(int end)
+{
+    int length = end - start;
+    if (length > 0 && text.at(end - 1) == QLatin1Char('\r'))
+        --length;
+    return QStringRef(&text, start, length);
+}
+
+void SongFileLines::readBlock()
+{
+    text.remove(0, start);
+    start = 0;
+    // No more than the file holds: a buffer of a whole block for a song of
+    // a thousand bytes costs a library of thousands of songs its time.
+    const qint64 wanted = file.isSequential() ? BlockSize : qBound<qint64>(1, file.bytesAvailable(), BlockSize);
+    const QByteArray block = file.read(wanted);
+    if (block.isEmpty()) {
+        atEnd = true;
+        return;
+    }
+    // The encoding is chosen once, from the first block, as a text stream
+    // chooses it.
+    if (!decoder)
+        decoder.reset(QTextCodec::codecForUtfText(block, QTextCodec::codecForLocale())->makeDecoder());
+    text += decoder->toUnicode(block);
+}

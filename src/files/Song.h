@@ -80,6 +80,6 @@ private:
 };
 
 // Each song in the library keeps its address while others come and go.
-static_assert(QTypeInfo<Song>::isLarge || QTypeInfo<Song>::isStatic, "QList<Song> must hold its songs on the heap");
+static_assert(QTypeInfo<Song>::isLarge != 0 || QTypeInfo<Song>::isStatic != 0, "QList<Song> must hold its songs on the heap");
 
 #endif

@@ -25,6 +25,13 @@ const QSize WindowSize(1024, 640);
 // differ, and none by more than this in any channel, edges aside (below).
 const double MostDifferingPixels = 0.001;
 const int LargestChannelDifference = 8;
+// Tinting a texel as it is drawn and blending a ray over it later may round
+// a channel differently.
+const int MostChannelRounding = 2;
+// Where two rays overlap along their edges, blending tints twice and the
+// one-pass backdrop once: thin slivers from the fan's centre, half a
+// percent of the window. A picture laid a pixel off differs in over five.
+const double MostRayOverlapShare = 0.015;
 const float JitterSizes[] = { 1.0f, 1.1f, 1.2f, 1.3f, 1.4f };
 
 // One piece of text on the overlay; an empty text fills `box` instead.
@@ -179,6 +186,25 @@ QVector<GLdouble> stateLeftBehind()
     return state;
 }
 
+// The menus' backdrop, laid in one pass or as the picture with the rays
+// blended over it.
+class BackdropScene : public SceneBase
+{
+public:
+    bool blended = false;
+    BGSpinner spinner;
+
+    void paint(QSize size) override
+    {
+        if (blended) {
+            host->paintMenuBackground(size);
+            spinner.paint(size);
+        } else {
+            paintMenuBackdrop(spinner, size);
+        }
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<OverlayItem>)
@@ -199,6 +225,8 @@ private slots:
     void songListShowsEveryRowInTheWindow();
     void menusAsDrawnStraightforwardly_data();
     void menusAsDrawnStraightforwardly();
+    void menuBackdropInOnePass_data();
+    void menuBackdropInOnePass();
     void overlayAsSentWhole_data();
     void overlayAsSentWhole();
     void overlayTilesSent_data();
@@ -430,6 +458,51 @@ void TestPicture::menusAsDrawnStraightforwardly()
         QVERIFY2(memcmp(shown.constScanLine(y), expected.constScanLine(y), w * 4) == 0,
                  qPrintable(QString("row %1").arg(y)));
     }
+}
+
+void TestPicture::menuBackdropInOnePass_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<double>("angle");
+
+    QTest::newRow("larger window") << QSize(1200, 750) << -37.25;
+    QTest::newRow("larger window, another shape") << QSize(1100, 800) << -1234.5;
+    QTest::newRow("smaller window") << QSize(800, 500) << 0.0;
+}
+
+// On a window that scales the picture, the rays lay the background picture
+// themselves, tinted as blending them over it would tint it: the same
+// picture, but for the slivers where two rays overlap along their edges.
+void TestPicture::menuBackdropInOnePass()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(double, angle);
+    auto* backdrop = new BackdropScene;
+    backdrop->spinner.angle = angle;
+    window->setScene(backdrop);
+    window->setFixedSize(windowSize);
+    QCoreApplication::processEvents();
+    const QImage onePass = renderFrame(window);
+    backdrop->blended = true;
+    const QImage blended = renderFrame(window);
+    window->setFixedSize(WindowSize);
+    QCoreApplication::processEvents();
+    scene = new PictureScene;
+    window->setScene(scene);
+
+    QCOMPARE(onePass.size(), windowSize);
+    int differing = 0;
+    for (int y = 0; y < onePass.height(); ++y) {
+        for (int x = 0; x < onePass.width(); ++x) {
+            const QRgb a = onePass.pixel(x, y);
+            const QRgb b = blended.pixel(x, y);
+            if (qAbs(qRed(a) - qRed(b)) > MostChannelRounding || qAbs(qGreen(a) - qGreen(b)) > MostChannelRounding
+                || qAbs(qBlue(a) - qBlue(b)) > MostChannelRounding)
+                ++differing;
+        }
+    }
+    const double share = double(differing) / (onePass.width() * onePass.height());
+    QVERIFY2(share <= MostRayOverlapShare, qPrintable(QString("%1 of the pixels differ").arg(share)));
 }
 
 void TestPicture::overlayAsSentWhole_data()

@@ -38,18 +38,78 @@ void BGSpinner::timeout()
 void BGSpinner::paint(QSize size)
 {
     glDisable(GL_DEPTH_TEST);
+    setUpRays(size);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    paintRays();
+    glDisable(GL_BLEND);
+}
 
+void BGSpinner::paintOverPicture(QSize size, GLuint picture)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    setUpRays(size);
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    // Texel for pixel, the nearest texel is the one filtering would weigh
+    // fully.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // colour × alpha + picture × (1 − alpha): the ray blended over the
+    // picture, worked out as the pixel is drawn.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+
+    // The picture stays put while the rays turn: its texels are found from
+    // where a pixel lies in the unturned view, which spans -aspect to
+    // aspect across and 0 to 2 up.
+    const double aspect = double(size.width()) / double(size.height());
+    const GLfloat across[4] = { GLfloat(0.5 / aspect), 0.0f, 0.0f, 0.5f };
+    const GLfloat up[4] = { 0.0f, 0.5f, 0.0f, 0.0f };
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glTexGenfv(GL_S, GL_EYE_PLANE, across);
+    glTexGenfv(GL_T, GL_EYE_PLANE, up);
+    glPopMatrix();
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+
+    paintRays();
+    glPopAttrib();
+}
+
+// An upright view the width of the window's shape, the fan's centre at the
+// middle of its bottom edge, turned to the spinner's angle.
+void BGSpinner::setUpRays(QSize size) const
+{
     const double aspect = double(size.width()) / double(size.height());
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-aspect, aspect, 0, 2, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glRotated(angle, 0, 0, 1);
+}
 
+// Long enough to reach every corner, the rays cover the whole view.
+void BGSpinner::paintRays() const
+{
     bool darkRay = true;
     for (float rayAngle = 0; rayAngle < 360; rayAngle += RayStepDegrees) {
         if (darkRay)
@@ -67,6 +127,4 @@ void BGSpinner::paint(QSize size)
         glEnd();
         glPopMatrix();
     }
-
-    glDisable(GL_BLEND);
 }

@@ -1,6 +1,7 @@
 #ifndef BGSPINNER_H
 #define BGSPINNER_H
 
+#include <GL/gl.h>
 #include <QObject>
 #include <QSize>
 #include <QTimer>
@@ -13,7 +14,14 @@ class BGSpinner : public QObject
 public:
     BGSpinner();
 
+    // The rays blended over whatever the window holds.
     void paint(QSize size);
+    // `picture`, covering the viewport texel for pixel, with the rays over
+    // it, in one pass: each ray lays the part of the picture it covers
+    // already tinted with its colour, as blending would tint it, so the
+    // renderer neither fills the window twice nor reads it back. Where two
+    // rays overlap along their edges, the later one's tint shows alone.
+    void paintOverPicture(QSize size, GLuint picture);
 
     QTimer timer;
     double angle = 0.0;
@@ -24,6 +32,10 @@ public slots:
 
 protected slots:
     void timeout();
+
+private:
+    void setUpRays(QSize size) const;
+    void paintRays() const;
 };
 
 #endif

@@ -117,16 +117,8 @@ void MainMenu::paint(QSize size)
     const int w = size.width();
     const int h = size.height();
 
-    host->paintMenuBackground(size);
+    paintMenuBackdrop(*spinner, size);
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    spinner->paint(size);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor3f(1, 1, 1);

@@ -168,8 +168,7 @@ int ResultsScreen::baseline(int index, int lineCount, QSize size)
 
 void ResultsScreen::paint(QSize size)
 {
-    host->paintMenuBackground(size);
-    spinner->paint(size);
+    paintMenuBackdrop(*spinner, size);
 
     QPainter painter(&host->overlay);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,5 +1,8 @@
 #include "SceneBase.h"
 
+#include "BGSpinner.h"
+#include "Honkarama.h"
+
 SceneBase::SceneBase()
     : QObject(nullptr)
 {
@@ -28,4 +31,29 @@ void SceneBase::keyReleaseEvent(QKeyEvent*)
 
 void SceneBase::paint(QSize)
 {
+}
+
+void SceneBase::paintMenuBackdrop(BGSpinner& spinner, QSize size)
+{
+    // At one pixel a unit the picture is laid and the rays blended over it,
+    // as they always were. On a larger or smaller window that would fill
+    // every pixel twice, which the software renderer feels; there the rays
+    // lay the picture themselves.
+    if (host->pictureFrame().isOneToOne()) {
+        host->paintMenuBackground(size);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        spinner.paint(size);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+    } else {
+        host->setUpMenuUnits(size);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        spinner.paintOverPicture(size, host->pictureShownAt(host->menuBackgroundTexture, size));
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }

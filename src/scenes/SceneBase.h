@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSize>
 
+class BGSpinner;
 class Honkarama;
 class QKeyEvent;
 
@@ -29,6 +30,11 @@ public slots:
     virtual void keyPressEvent(QKeyEvent* event);
     virtual void keyReleaseEvent(QKeyEvent* event);
     virtual void paint(QSize size);
+
+protected:
+    // The menus' backdrop: the background picture with the spinner's rays
+    // over it. Leaves the menus' units set up, the origin at the top left.
+    void paintMenuBackdrop(BGSpinner& spinner, QSize size);
 };
 
 #endif

@@ -214,8 +214,7 @@ void SongSelect::backToMenu()
 
 void SongSelect::paint(QSize size)
 {
-    host->paintMenuBackground(size);
-    spinner->paint(size);
+    paintMenuBackdrop(*spinner, size);
 
     QPainter painter(&host->overlay);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -50,15 +50,7 @@ void TitleScreen::paint(QSize size)
     const int w = size.width();
     const int h = size.height();
 
-    host->paintMenuBackground(size);
-
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    spinner->paint(size);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    paintMenuBackdrop(*spinner, size);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -216,23 +216,29 @@ void Honkarama::clearWindow()
 
 void Honkarama::paintMenuBackground(QSize size)
 {
-    const int w = size.width();
-    const int h = size.height();
-    setPictureViewport();
+    setUpMenuUnits(size);
     glColor3f(1, 1, 1);
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, h, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
     // The picture has no transparent pixel and covers the whole window, so
     // it is laid straight into it: no clear underneath, no blending, and no
     // depth, which nothing in the menus looks at.
+    paintPicture(menuBackgroundTexture, QRect(QPoint(0, 0), size));
+}
+
+void Honkarama::setUpMenuUnits(QSize size)
+{
+    setPictureViewport();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, size.width(), size.height(), 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    paintPicture(menuBackgroundTexture, QRect(0, 0, w, h));
+}
+
+GLuint Honkarama::pictureShownAt(GLuint texture, QSize size)
+{
+    return scaledPictures.scaledTo(texture, picture.frame().pixelSizeOf(size));
 }
 
 void Honkarama::paintPicture(GLuint picturesTexture, const QRect& target)
@@ -240,7 +246,7 @@ void Honkarama::paintPicture(GLuint picturesTexture, const QRect& target)
     // In a window that scales the picture, the picture is laid from a copy
     // of its own scaled to the size it is shown at.
     const QSize shown = picture.frame().pixelSizeOf(target.size());
-    const GLuint texture = scaledPictures.scaledTo(picturesTexture, shown);
+    const GLuint texture = pictureShownAt(picturesTexture, target.size());
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -73,6 +73,12 @@ public:
     // The menus' first layer: the picture's units with the origin at the
     // top left, and the background picture over the whole picture.
     void paintMenuBackground(QSize size);
+    // The menus' units alone, the origin at the top left, with neither
+    // blending nor depth.
+    void setUpMenuUnits(QSize size);
+    // The texture to lay a picture loaded by initialize() from over `size`
+    // units, texel for pixel where it can be.
+    GLuint pictureShownAt(GLuint texture, QSize size);
     // Draws a picture loaded by initialize() as it is over `target`, in the
     // units the menus set up.
     void paintPicture(GLuint texture, const QRect& target);

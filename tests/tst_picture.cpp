@@ -186,21 +186,30 @@ QVector<GLdouble> stateLeftBehind()
     return state;
 }
 
-// The menus' backdrop, laid in one pass or as the picture with the rays
-// blended over it.
+// The rays over the menus' background picture or over the field's plain
+// colour, either blended or laid in one pass.
 class BackdropScene : public SceneBase
 {
 public:
+    bool overPicture = true;
     bool blended = false;
     BGSpinner spinner;
 
     void paint(QSize size) override
     {
-        if (blended) {
+        if (overPicture && blended) {
             host->paintMenuBackground(size);
             spinner.paint(size);
-        } else {
+        } else if (overPicture) {
             paintMenuBackdrop(spinner, size);
+        } else {
+            const GLfloat under[] = { 0.9f, 0.4f, 0.0f };
+            glClearColor(under[0], under[1], under[2], 1.0f);
+            Honkarama::clearWindow();
+            if (blended)
+                spinner.paint(size);
+            else
+                spinner.paintOverColour(size, under);
         }
     }
 };
@@ -225,8 +234,8 @@ private slots:
     void songListShowsEveryRowInTheWindow();
     void menusAsDrawnStraightforwardly_data();
     void menusAsDrawnStraightforwardly();
-    void menuBackdropInOnePass_data();
-    void menuBackdropInOnePass();
+    void backdropInOnePass_data();
+    void backdropInOnePass();
     void overlayAsSentWhole_data();
     void overlayAsSentWhole();
     void overlayTilesSent_data();
@@ -460,24 +469,30 @@ void TestPicture::menusAsDrawnStraightforwardly()
     }
 }
 
-void TestPicture::menuBackdropInOnePass_data()
+void TestPicture::backdropInOnePass_data()
 {
+    QTest::addColumn<bool>("overPicture");
     QTest::addColumn<QSize>("windowSize");
     QTest::addColumn<double>("angle");
 
-    QTest::newRow("larger window") << QSize(1200, 750) << -37.25;
-    QTest::newRow("larger window, another shape") << QSize(1100, 800) << -1234.5;
-    QTest::newRow("smaller window") << QSize(800, 500) << 0.0;
+    QTest::newRow("menus, larger window") << true << QSize(1200, 750) << -37.25;
+    QTest::newRow("menus, larger window, another shape") << true << QSize(1100, 800) << -1234.5;
+    QTest::newRow("menus, smaller window") << true << QSize(800, 500) << 0.0;
+    QTest::newRow("field, larger window") << false << QSize(1200, 750) << -37.25;
+    QTest::newRow("field, smaller window") << false << QSize(800, 500) << -1234.5;
 }
 
 // On a window that scales the picture, the rays lay the background picture
-// themselves, tinted as blending them over it would tint it: the same
+// themselves, tinted as blending them over it would tint it, or are drawn
+// in the colours blending them over the field's colour gives: the same
 // picture, but for the slivers where two rays overlap along their edges.
-void TestPicture::menuBackdropInOnePass()
+void TestPicture::backdropInOnePass()
 {
+    QFETCH(bool, overPicture);
     QFETCH(QSize, windowSize);
     QFETCH(double, angle);
     auto* backdrop = new BackdropScene;
+    backdrop->overPicture = overPicture;
     backdrop->spinner.angle = angle;
     window->setScene(backdrop);
     window->setFixedSize(windowSize);

@@ -10,6 +10,14 @@ const float RayStepDegrees = 22.5f;
 const float RayHalfWidth = 0.8f;
 const float RayLength = 4.0f;
 const float RayAlpha = 0.2f;
+const GLfloat DarkRay[] = { 0.66f, 0.5f, 0.0f };
+const GLfloat LightRay[] = { 1.0f, 0.68f, 0.0f };
+
+// A channel of a ray blended over a channel of `under`.
+GLfloat blended(GLfloat ray, GLfloat under)
+{
+    return ray * RayAlpha + under * (1.0f - RayAlpha);
+}
 
 } // namespace
 
@@ -94,6 +102,14 @@ void BGSpinner::paintOverPicture(QSize size, GLuint picture)
     glPopAttrib();
 }
 
+void BGSpinner::paintOverColour(QSize size, const GLfloat* under)
+{
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    setUpRays(size);
+    paintRays(under);
+}
+
 // An upright view the width of the window's shape, the fan's centre at the
 // middle of its bottom edge, turned to the spinner's angle.
 void BGSpinner::setUpRays(QSize size) const
@@ -108,15 +124,16 @@ void BGSpinner::setUpRays(QSize size) const
 }
 
 // Long enough to reach every corner, the rays cover the whole view.
-void BGSpinner::paintRays() const
+void BGSpinner::paintRays(const GLfloat* under) const
 {
     bool darkRay = true;
     for (float rayAngle = 0; rayAngle < 360; rayAngle += RayStepDegrees) {
-        if (darkRay)
-            glColor4f(0.66f, 0.5f, 0.0f, RayAlpha);
-        else
-            glColor4f(1.0f, 0.68f, 0.0f, RayAlpha);
+        const GLfloat* colour = darkRay ? DarkRay : LightRay;
         darkRay = !darkRay;
+        if (under)
+            glColor3f(blended(colour[0], under[0]), blended(colour[1], under[1]), blended(colour[2], under[2]));
+        else
+            glColor4f(colour[0], colour[1], colour[2], RayAlpha);
 
         glPushMatrix();
         glRotatef(rayAngle, 0, 0, 1);

@@ -22,6 +22,11 @@ public:
     // renderer neither fills the window twice nor reads it back. Where two
     // rays overlap along their edges, the later one's tint shows alone.
     void paintOverPicture(QSize size, GLuint picture);
+    // The rays over a window of the plain colour `under` (red, green, blue),
+    // each ray drawn in the colour that blending it over `under` gives, so
+    // the renderer never reads the window back. Where two rays overlap
+    // along their edges, the later one's colour shows alone.
+    void paintOverColour(QSize size, const GLfloat* under);
 
     QTimer timer;
     double angle = 0.0;
@@ -35,7 +40,8 @@ protected slots:
 
 private:
     void setUpRays(QSize size) const;
-    void paintRays() const;
+    // Each ray in its own colour, or in that colour blended over `under`.
+    void paintRays(const GLfloat* under = nullptr) const;
 };
 
 #endif

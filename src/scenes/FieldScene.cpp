@@ -253,6 +253,9 @@ void FieldScene::paintField(QSize size)
         paintNotes(firstSlot, slotFraction);
     paintInstruments();
     glDisable(GL_BLEND);
+    // The renderer's threads draw the field while this one writes the
+    // frame's texts.
+    glFlush();
 }
 
 void FieldScene::setUpCamera(QSize size)
@@ -280,12 +283,21 @@ void FieldScene::paintSpinnerBesideFloor(BGSpinner& spinner, QSize size)
     glGetIntegerv(GL_SCISSOR_BOX, savedBox);
     const bool wasScissored = glIsEnabled(GL_SCISSOR_TEST);
     glEnable(GL_SCISSOR_TEST);
+    // At one pixel a unit the rays are blended over the cleared window, as
+    // they always were. On a larger window, where the software renderer
+    // feels every pixel, they are drawn in the colours blending would give.
+    const bool oneToOne = host->pictureFrame().isOneToOne();
+    GLfloat cleared[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, cleared);
     for (const QRect& area : areasBesideFloor(size)) {
         // Every pixel the area touches: rays drawn under the floor's edge
         // are painted over, a pixel left out would show as a gap.
         const QRect pixels = host->pictureFrame().pixelsTouchedBy(area);
         glScissor(pixels.x(), pixels.y(), pixels.width(), pixels.height());
-        spinner.paint(size);
+        if (oneToOne)
+            spinner.paint(size);
+        else
+            spinner.paintOverColour(size, cleared);
     }
     glScissor(savedBox[0], savedBox[1], savedBox[2], savedBox[3]);
     if (!wasScissored)

@@ -40,8 +40,9 @@ public:
     int noteAt(qint64 slot) const;
     // Lane k's centre across the floor, for a song of `laneCount` lanes.
     static float laneCentre(int lane, int laneCount);
-    // The background as `spinner.paint(size)` draws it, for a frame whose
-    // field follows at once: the part the floor covers is left out.
+    // The background as `spinner.paint(size)` draws it over the window as
+    // the last clear left it, for a frame whose field follows at once: the
+    // part the floor covers is left out.
     void paintSpinnerBesideFloor(BGSpinner& spinner, QSize size);
     // The parts of the picture of `size`, counted from its bottom left
     // corner as OpenGL counts a window's pixels, that the floor never

@@ -56,4 +56,7 @@ void SceneBase::paintMenuBackdrop(BGSpinner& spinner, QSize size)
     }
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // The renderer's threads draw the backdrop while this one writes the
+    // frame's texts.
+    glFlush();
 }

@@ -93,7 +93,8 @@ bool Song::loadFile(const QString& path)
     notes.clear();
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read in blocks of the reader's own, without a second buffer between.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         qErrnoWarning("Failed to open file '%s'", qPrintable(path));
         return false;
     }

@@ -51,17 +51,24 @@ void SongFileLines::readBlock()
 {
     text.remove(0, start);
     start = 0;
-    // No more than the file holds: a buffer of a whole block for a song of
-    // a thousand bytes costs a library of thousands of songs its time.
-    const qint64 wanted = file.isSequential() ? BlockSize : qBound<qint64>(1, file.bytesAvailable(), BlockSize);
-    const QByteArray block = file.read(wanted);
-    if (block.isEmpty()) {
+    // Read straight into a buffer of our own: a song of a thousand bytes
+    // comes in one read, and the next says the file has ended. Asking the
+    // file its size first would cost a library of thousands of songs a
+    // call to the system for every song.
+    char block[BlockSize];
+    const qint64 length = file.read(block, BlockSize);
+    if (length <= 0) {
         atEnd = true;
         return;
     }
     // The encoding is chosen once, from the first block, as a text stream
     // chooses it.
-    if (!decoder)
-        decoder.reset(QTextCodec::codecForUtfText(block, QTextCodec::codecForLocale())->makeDecoder());
-    text += decoder->toUnicode(block);
+    if (!decoder) {
+        const QByteArray first = QByteArray::fromRawData(block, int(length));
+        decoder.reset(QTextCodec::codecForUtfText(first, QTextCodec::codecForLocale())->makeDecoder());
+    }
+    text += decoder->toUnicode(block, int(length));
+    // A file on disk gives less than asked only once it has ended.
+    if (length < BlockSize && !file.isSequential())
+        atEnd = true;
 }

@@ -1,5 +1,6 @@
 // The song library: which files of songs/ it reads, and its order.
 
+#include "GameFolders.h"
 #include "Song.h"
 #include "TestSupport.h"
 
@@ -51,6 +52,7 @@ private slots:
     void ordersByDifficultyKeepingListingOrder();
     void readsOnlySongFilesDirectlyInside();
     void emptyOrMissingFolder();
+    void largeLibraryAsReadOneByOne();
 
 private:
     QTemporaryDir dir;
@@ -135,6 +137,56 @@ void TestLibrary::emptyOrMissingFolder()
     Song::loadCache();
     QVERIFY(Song::cache.isEmpty());
     QCOMPARE(console.lines(), (QStringList{ "Loading song cache", "Loading song cache" }));
+}
+
+// A library large enough to be read on several threads tells the console
+// and keeps exactly what reading its files one by one, in the folder's
+// order, would: the same lines in the same order, the same songs.
+void TestLibrary::largeLibraryAsReadOneByOne()
+{
+    const char* const levels[] = { "HARD", "EASY", "INSANE", "MEDIUM", "EASY" };
+    for (int i = 0; i < 300; ++i) {
+        const QString path = QString("songs/s%1.song").arg(i, 3, 10, QChar('0'));
+        if (i % 97 == 50) {
+            // A folder of that name does not open as a song.
+            QVERIFY(QDir().mkpath(path));
+        } else if (i % 29 == 7) {
+            QFile bad(path);
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write(QString("NAME Bad %1\nBPM 120\n%2\n").arg(i).arg(i % 2 ? "DIFFICULTY hard" : "9").toUtf8());
+        } else {
+            writeSong(path, QString("s%1").arg(i), levels[i % 5]);
+        }
+    }
+
+    QStringList expectedLines{ "Loading song cache" };
+    QList<Song> expectedSongs;
+    {
+        ConsoleRecorder console;
+        for (const QString& path : GameFolders::ofThisRun().songFiles()) {
+            Song song;
+            if (song.loadFile(path)) {
+                qDebug() << "Song " << song.name << " loaded";
+                expectedSongs << song;
+            }
+        }
+        expectedLines += console.lines();
+    }
+    std::stable_sort(expectedSongs.begin(), expectedSongs.end(),
+                     [](const Song& one, const Song& other) { return one.difficulty < other.difficulty; });
+    QStringList expectedNames;
+    for (const Song& song : qAsConst(expectedSongs))
+        expectedNames << song.name;
+
+    ConsoleRecorder console;
+    Song::loadCache();
+    QCOMPARE(console.lines(), expectedLines);
+    QCOMPARE(cachedNames(), expectedNames);
+    QCOMPARE(cachedNames().size(), 300 - 3 - 11);
+    for (int i = 0; i < expectedSongs.size(); ++i) {
+        QCOMPARE(Song::cache.at(i).fileName, expectedSongs.at(i).fileName);
+        QCOMPARE(Song::cache.at(i).notes, expectedSongs.at(i).notes);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLibrary)

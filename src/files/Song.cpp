@@ -10,7 +10,12 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <thread>
+#include <vector>
 
 QList<Song> Song::cache;
 
@@ -27,6 +32,8 @@ const int NewSongSlots = 16;
 const int NewSongNoteSlot = 4;
 // A name with no letter or digit still gets a file name.
 const QString NamelessStem = QStringLiteral("song");
+// A library smaller than this is read before another thread would start.
+const int FilesForAHelper = 64;
 
 int difficultyFromText(const QStringRef& text)
 {
@@ -90,13 +97,22 @@ Song::LineResult Song::readLine(const QStringRef& line)
 
 bool Song::loadFile(const QString& path)
 {
+    const Reading reading = readFile(path);
+    tell(reading, path);
+    return reading.outcome == Reading::Read;
+}
+
+Song::Reading Song::readFile(const QString& path)
+{
     notes.clear();
 
+    Reading reading;
     QFile file(path);
     // Read in blocks of the reader's own, without a second buffer between.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        qErrnoWarning("Failed to open file '%s'", qPrintable(path));
-        return false;
+        reading.outcome = Reading::NotOpened;
+        reading.error = errno;
+        return reading;
     }
 
     SongFileLines lines(file);
@@ -105,9 +121,10 @@ bool Song::loadFile(const QString& path)
     // The song ends at the first empty line or at the end of the file.
     while (lines.next(&line) && !line.isEmpty()) {
         if (readLine(line) == SyntaxError) {
-            qDebug() << "Syntax error in " << path << "on line " << lineNumber;
             notes.squeeze();
-            return false;
+            reading.outcome = Reading::BadLine;
+            reading.line = lineNumber;
+            return reading;
         }
         ++lineNumber;
     }
@@ -117,7 +134,49 @@ bool Song::loadFile(const QString& path)
     // A library of thousands of songs keeps every one: no room to spare.
     notes.squeeze();
     fileName = path;
-    return true;
+    return reading;
+}
+
+void Song::tell(const Reading& reading, const QString& path)
+{
+    switch (reading.outcome) {
+    case Reading::Read:
+        break;
+    case Reading::NotOpened:
+        // The message ends with what the system said, as it said it then.
+        errno = reading.error;
+        qErrnoWarning("Failed to open file '%s'", qPrintable(path));
+        break;
+    case Reading::BadLine:
+        qDebug() << "Syntax error in " << path << "on line " << reading.line;
+        break;
+    }
+}
+
+QVector<Song::Reading> Song::readFiles(const QStringList& paths, QVector<Song>& songs)
+{
+    songs.resize(paths.size());
+    QVector<Reading> readings(paths.size());
+    // Reading a file is mostly waiting on calls to the system, which every
+    // core can make at once: each thread takes the next file not yet taken.
+    // Each index is written by the one thread that took it, straight into
+    // the records, which nothing else holds meanwhile.
+    std::atomic<int> next{ 0 };
+    Song* const song = songs.data();
+    Reading* const reading = readings.data();
+    const auto readTheRest = [&]() {
+        for (int index = next++; index < paths.size(); index = next++)
+            reading[index] = song[index].readFile(paths.at(index));
+    };
+    const int otherCores = std::max(0, QThread::idealThreadCount() - 1);
+    const int helpers = std::min(int(paths.size()) / FilesForAHelper, otherCores);
+    std::vector<std::thread> threads;
+    for (int helper = 0; helper < helpers; ++helper)
+        threads.emplace_back(readTheRest);
+    readTheRest();
+    for (std::thread& thread : threads)
+        thread.join();
+    return readings;
 }
 
 bool Song::saveFile()
@@ -319,12 +378,16 @@ void Song::loadCache()
 {
     qDebug() << "Loading song cache";
     const int before = cache.size();
-    for (const QString& path : GameFolders::ofThisRun().songFiles()) {
-        Song song;
-        if (!song.loadFile(path))
+    const QStringList paths = GameFolders::ofThisRun().songFiles();
+    QVector<Song> songs;
+    const QVector<Reading> readings = readFiles(paths, songs);
+    // Told and kept in the folders' order, however the files were read.
+    for (int index = 0; index < paths.size(); ++index) {
+        tell(readings.at(index), paths.at(index));
+        if (readings.at(index).outcome != Reading::Read)
             continue;
-        qDebug() << "Song " << song.name << " loaded";
-        cache.append(song);
+        qDebug() << "Song " << songs.at(index).name << " loaded";
+        cache.append(songs.at(index));
     }
     // Each song read goes after every song of a lower or the same
     // difficulty, those read before it included. Sorted once at the end

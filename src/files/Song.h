@@ -74,6 +74,23 @@ public:
 
 private:
     enum LineResult { LineOk, SyntaxError };
+    // What reading a song file came to, kept to be told on the console
+    // when its turn comes.
+    struct Reading
+    {
+        enum Outcome { Read, NotOpened, BadLine } outcome = Read;
+        // The system's error number where the file did not open.
+        int error = 0;
+        // The line that is not a song's where one is not.
+        int line = 0;
+    };
+    // Reads the file as loadFile() does, and tells nothing.
+    Reading readFile(const QString& path);
+    // Tells on the console what went wrong, as loadFile() tells it.
+    static void tell(const Reading& reading, const QString& path);
+    // Reads every file of `paths` into a record of `songs`, of the same
+    // index, on every core the machine has.
+    static QVector<Reading> readFiles(const QStringList& paths, QVector<Song>& songs);
     LineResult readLine(const QStringRef& line);
     bool saveAsNew(const GameFolders& folders);
     static int insertByDifficulty(const Song& song);

@@ -325,16 +325,14 @@ void Game::paint(QSize size)
     paintField(size);
     glColor3f(0.8f, 1.0f, 1.0f);
 
-    QPainter painter(&host->overlay);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintStatus(painter, size);
-    painter.setFont(textFont(FlashPointSize));
-    paintFlash(painter, size);
-    if (quitPrompt)
-        paintQuitPrompt(painter, size);
-    painter.end();
-
-    host->paintOverlay();
+    host->paintOverlay([&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintStatus(painter, size);
+        painter.setFont(textFont(FlashPointSize));
+        paintFlash(painter, size);
+        if (quitPrompt)
+            paintQuitPrompt(painter, size);
+    });
 }
 
 void Game::paintStatus(QPainter& painter, QSize size)

@@ -124,16 +124,17 @@ void MainMenu::paint(QSize size)
     glColor3f(1, 1, 1);
     host->paintPicture(host->logoTexture, QRect(w / 4, 0, (w / 4) * 2, h / 3));
 
-    QPainter painter(&host->overlay);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(QFont("Sans", 40, 75, false));
-    paintItems(painter, size);
-    painter.end();
-
-    host->paintOverlay();
+    // The clock is read once: the texts are the frame's, however often
+    // they are painted.
+    const double sway = swayOffset(animationTime.elapsed());
+    host->paintOverlay([&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(QFont("Sans", 40, 75, false));
+        paintItems(painter, size, sway);
+    });
 }
 
-void MainMenu::paintItems(QPainter& painter, QSize size)
+void MainMenu::paintItems(QPainter& painter, QSize size, double sway)
 {
     const int w = size.width();
     const QFontMetrics metrics = painter.fontMetrics();
@@ -142,7 +143,7 @@ void MainMenu::paintItems(QPainter& painter, QSize size)
         const QString text = itemToText(items.at(i));
         float x = w / 2 - metrics.horizontalAdvance(text) / 2;
         if (i == selected)
-            x += swayOffset(animationTime.elapsed());
+            x += sway;
         host->drawText(painter, QPoint(int(x), int(y)), text);
         y += metrics.height() + ItemGap;
     }

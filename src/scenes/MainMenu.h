@@ -45,7 +45,8 @@ protected slots:
 private:
     void activate(Item item);
     void openSongSelection(class FieldScene* scene, SongSelect::Entries entries);
-    void paintItems(QPainter& painter, QSize size);
+    // The chosen item stands `sway` units right of the middle.
+    void paintItems(QPainter& painter, QSize size, double sway);
 };
 
 #endif

@@ -170,16 +170,14 @@ void ResultsScreen::paint(QSize size)
 {
     paintMenuBackdrop(*spinner, size);
 
-    QPainter painter(&host->overlay);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QString title = metricsOf(TitlePointSize)
-                              .elidedText(play.song->name, Qt::ElideRight, size.width() - 2 * TitleMargin);
-    SongSelect::paintTitleBar(host, painter, size, title);
-    paintLines(painter, size);
-    SongSelect::paintBottomBar(host, painter, size, QString::fromLatin1(KeysText));
-    painter.end();
-
-    host->paintOverlay();
+    host->paintOverlay([&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QString title = metricsOf(TitlePointSize)
+                                  .elidedText(play.song->name, Qt::ElideRight, size.width() - 2 * TitleMargin);
+        SongSelect::paintTitleBar(host, painter, size, title);
+        paintLines(painter, size);
+        SongSelect::paintBottomBar(host, painter, size, QString::fromLatin1(KeysText));
+    });
 }
 
 void ResultsScreen::paintLines(QPainter& painter, QSize size)

@@ -378,17 +378,15 @@ void SongEditor::paint(QSize size)
     markedLast = editing->hasMark() ? editing->markedLast() : -1;
     paintField(size);
 
-    QPainter painter(&host->overlay);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintLabels(painter, size);
-    paintHelp(painter, size, helpLines());
-    if (form)
-        form->paint(painter, size);
-    if (prompt != NoPrompt)
-        paintPrompt(painter, size);
-    painter.end();
-
-    host->paintOverlay();
+    host->paintOverlay([&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintLabels(painter, size);
+        paintHelp(painter, size, helpLines());
+        if (form)
+            form->paint(painter, size);
+        if (prompt != NoPrompt)
+            paintPrompt(painter, size);
+    });
 }
 
 void SongEditor::paintLabels(QPainter& painter, QSize size)

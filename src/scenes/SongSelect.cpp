@@ -216,24 +216,25 @@ void SongSelect::paint(QSize size)
 {
     paintMenuBackdrop(*spinner, size);
 
-    QPainter painter(&host->overlay);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(QFont("Sans", TitlePointSize, 75, false));
-    const QString title = titleText(painter.fontMetrics(), size.width());
-    if (searchMatchesNothing())
-        paintNoMatch(painter, size);
-    else
-        paintSongList(painter, size);
-    paintTitleBar(host, painter, size, title);
-    // A song without a record leaves the bottom of the list as it is.
-    if (!recordLine.isEmpty())
-        paintBottomBar(host, painter, size, recordLine);
-    painter.end();
-
-    host->paintOverlay();
+    // The clock is read once: the texts are the frame's, however often
+    // they are painted.
+    const double sway = MainMenu::swayOffset(animationTime.elapsed());
+    host->paintOverlay([&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(QFont("Sans", TitlePointSize, 75, false));
+        const QString title = titleText(painter.fontMetrics(), size.width());
+        if (searchMatchesNothing())
+            paintNoMatch(painter, size);
+        else
+            paintSongList(painter, size, sway);
+        paintTitleBar(host, painter, size, title);
+        // A song without a record leaves the bottom of the list as it is.
+        if (!recordLine.isEmpty())
+            paintBottomBar(host, painter, size, recordLine);
+    });
 }
 
-void SongSelect::paintSongList(QPainter& painter, QSize size)
+void SongSelect::paintSongList(QPainter& painter, QSize size, double sway)
 {
     const int w = size.width();
     const QFontMetrics metrics = painter.fontMetrics();
@@ -254,7 +255,7 @@ void SongSelect::paintSongList(QPainter& painter, QSize size)
         const QString name = rowText(shownRow(shown));
         float x = w / 2 - metrics.horizontalAdvance(name) / 2;
         if (shown == highlight)
-            x += MainMenu::swayOffset(animationTime.elapsed());
+            x += sway;
         host->drawText(painter, QPoint(int(x), int(y)), name);
     }
 }

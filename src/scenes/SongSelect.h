@@ -83,7 +83,8 @@ private:
     void setSearch(const QString& text);
     void chooseSong();
     void backToMenu();
-    void paintSongList(QPainter& painter, QSize size);
+    // The highlighted song stands `sway` units right of the middle.
+    void paintSongList(QPainter& painter, QSize size, double sway);
     void paintNoMatch(QPainter& painter, QSize size);
     QString titleText(const QFontMetrics& metrics, int width) const;
     void highlightChanged();

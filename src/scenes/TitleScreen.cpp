@@ -58,14 +58,12 @@ void TitleScreen::paint(QSize size)
     host->paintPicture(host->logoTexture, QRect(w / 4, h / 3, (w / 4) * 2, h / 3));
     glColor3f(1, 1, 1);
 
-    QPainter painter(&host->overlay);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(QFont("Sans", 40, 75, false));
-    const QString prompt = QString::fromLatin1(PromptText);
-    const int x = w / 2 - painter.fontMetrics().horizontalAdvance(prompt) / 2;
-    const int y = (h / 3) * 2 + PromptBelowLogo;
-    host->drawText(painter, QPoint(x, y), prompt);
-    painter.end();
-
-    host->paintOverlay();
+    host->paintOverlay([&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(QFont("Sans", 40, 75, false));
+        const QString prompt = QString::fromLatin1(PromptText);
+        const int x = w / 2 - painter.fontMetrics().horizontalAdvance(prompt) / 2;
+        const int y = (h / 3) * 2 + PromptBelowLogo;
+        host->drawText(painter, QPoint(x, y), prompt);
+    });
 }

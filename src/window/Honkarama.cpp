@@ -2,6 +2,7 @@
 
 #include "DataFiles.h"
 #include "GameFolders.h"
+#include "OverlayRecording.h"
 #include "SDLSupport.h"
 #include "SceneBase.h"
 
@@ -284,6 +285,38 @@ void Honkarama::paintPicture(GLuint picturesTexture, const QRect& target)
 
 void Honkarama::paintOverlay()
 {
+    setUpOverlayUnits();
+    overlayUpload.sendAndClear(overlay, picture.frame().pictureRect());
+    overlayLaid.clear();
+    printf("derp: %x\n", glGetError());
+}
+
+void Honkarama::paintOverlay(const std::function<void(QPainter&)>& paintTexts)
+{
+    // Written down first, which costs a fraction of painting: most frames
+    // of most screens write what the last one did, and then painting the
+    // texts, sending them to OpenGL and clearing them again is work for
+    // nothing.
+    OverlayRecording recording(overlay);
+    QPainter recorder(&recording);
+    paintTexts(recorder);
+    recorder.end();
+
+    setUpOverlayUnits();
+    if (!overlayLaid.isEmpty() && recording.operations() == overlayLaid) {
+        overlayUpload.layAgain(picture.frame().pictureRect());
+    } else {
+        QPainter painter(&overlay);
+        paintTexts(painter);
+        painter.end();
+        overlayUpload.sendAndClear(overlay, picture.frame().pictureRect());
+        overlayLaid = recording.operations();
+    }
+    printf("derp: %x\n", glGetError());
+}
+
+void Honkarama::setUpOverlayUnits()
+{
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, 1, 0, 1, -1, 1);
@@ -292,10 +325,6 @@ void Honkarama::paintOverlay()
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    overlayUpload.sendAndClear(overlay, picture.frame().pictureRect());
-
-    printf("derp: %x\n", glGetError());
 }
 
 void Honkarama::buildMesh()

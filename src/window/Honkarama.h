@@ -10,6 +10,7 @@
 #include "WindowPicture.h"
 #include "WindowMode.h"
 
+#include <QByteArray>
 #include <QGLWidget>
 #include <QHash>
 #include <QImage>
@@ -62,7 +63,14 @@ public:
     // Writes `text` with a shadow, in the painter's font, the left end of
     // its base line at `pos`. The painter keeps the text's pen.
     void drawText(QPainter& painter, const QPointF& pos, const QString& text, const TextSprites::Look& look);
+    // Lays what has been painted on the overlay over the frame, and leaves
+    // the overlay transparent for the next one.
     void paintOverlay();
+    // Paints the frame's texts with `paintTexts` and lays them over the
+    // frame, or, where they are what the last frame laid, lays those again
+    // without painting them. `paintTexts` may be called twice, or once to
+    // compare, so what it paints must follow from the scene's state alone.
+    void paintOverlay(const std::function<void(QPainter&)>& paintTexts);
     // Where the picture lies in the window now.
     const PictureFrame& pictureFrame() const { return picture.frame(); }
     // Points OpenGL's viewport at the picture in the window, as it is when
@@ -111,6 +119,7 @@ protected:
 
 private:
     bool loadTexture(const QString& path, GLuint& texture);
+    void setUpOverlayUnits();
     void fitPictureToWindow();
     void buildVertices();
     void buildFaces();
@@ -124,6 +133,8 @@ private:
     WindowPicture picture;
     ScaledPictures scaledPictures;
     OverlayUpload overlayUpload;
+    // How the texts laid last were painted; empty where that is unknown.
+    QByteArray overlayLaid;
     TextSprites texts;
     // The instrument mesh as a display list of the window's context.
     GLuint vuvuzelaList = 0;

@@ -24,27 +24,43 @@ bool isTransparentTileRow(const QRgb* pixels)
 
 void OverlayUpload::sendAndClear(QImage& overlay, const QRect& target)
 {
+    QVector<QRect> runs = paintedRuns(overlay);
+    // A window's pixel under a shrunk overlay mixes the texels around it,
+    // some of them in tiles not sent this frame: the whole overlay goes.
+    if (!runs.isEmpty() && overlay.size() != target.size())
+        runs = { overlay.rect() };
+    laidRuns = runs;
+    laidSize = overlay.size();
+    layOver(target, overlay.size(), [&]() {
+        send(overlay, runs);
+        lay(overlay.size(), runs);
+    });
+    clear(overlay, runs);
+}
+
+void OverlayUpload::layAgain(const QRect& target)
+{
+    layOver(target, laidSize, [&]() {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        lay(laidSize, laidRuns);
+    });
+}
+
+void OverlayUpload::layOver(const QRect& target, QSize size, const std::function<void()>& layRuns)
+{
     // The raster position is where the whole overlay would be drawn from;
     // it is left there as drawing the whole overlay would leave it.
     glRasterPos2f(0, 0);
-    QVector<QRect> runs = paintedRuns(overlay);
-    if (runs.isEmpty())
+    if (laidRuns.isEmpty())
         return;
-    // A window's pixel under a shrunk overlay mixes the texels around it,
-    // some of them in tiles not sent this frame: the whole overlay goes.
-    const bool pixelForPixel = overlay.size() == target.size();
-    if (!pixelForPixel)
-        runs = { overlay.rect() };
     // Whatever is set here for the overlay is put back afterwards. The
     // overlay covers its target whatever the viewport, as its pixels drawn
     // from the raster position would cover the window.
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_VIEWPORT_BIT);
     glViewport(target.x(), target.y(), target.width(), target.height());
-    prepareTexture(overlay.size(), pixelForPixel ? GL_NEAREST : GL_LINEAR);
-    send(overlay, runs);
-    lay(overlay.size(), runs);
+    prepareTexture(size, size == target.size() ? GL_NEAREST : GL_LINEAR);
+    layRuns();
     glPopAttrib();
-    clear(overlay, runs);
 }
 
 QVector<QRect> OverlayUpload::paintedRuns(const QImage& overlay)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QVector>
+#include <functional>
 
 // Lays the text overlay over the frame and leaves it transparent for the
 // next one. Most of the overlay stays transparent, and a transparent pixel
@@ -12,7 +13,8 @@
 // are sent to OpenGL, laid over the frame and cleared. That holds where
 // the overlay covers the window pixel for pixel; an overlay shrunk to a
 // smaller window is sent and laid whole, each pixel of the window drawn
-// from the texels around it.
+// from the texels around it. The texture keeps what was sent: a frame whose
+// overlay would be painted just the same lays it again, sending nothing.
 class OverlayUpload
 {
 public:
@@ -24,11 +26,17 @@ public:
     // blending, depth test and projection of the unit square apply to,
     // then clears them. Needs the window's context.
     void sendAndClear(QImage& overlay, const QRect& target);
+    // Lays what the last sendAndClear laid again, over `target` as it is
+    // now: for a frame whose overlay would be painted just the same.
+    void layAgain(const QRect& target);
     // The painted tiles of `overlay` in rows of tiles, neighbours joined,
     // clipped to the overlay: in the overlay's coordinates, top row first.
     static QVector<QRect> paintedRuns(const QImage& overlay);
 
 private:
+    // Sets up what laying the runs of an overlay of `size` over `target`
+    // takes, and puts it back afterwards.
+    void layOver(const QRect& target, QSize size, const std::function<void()>& lay);
     void prepareTexture(QSize size, GLint filter);
     void send(const QImage& overlay, const QVector<QRect>& runs);
     static void lay(QSize size, const QVector<QRect>& runs);
@@ -39,6 +47,9 @@ private:
     GLuint texture = 0;
     QSize textureSize;
     GLint textureFilter = 0;
+    // What the texture holds: the runs last sent, of an overlay of this size.
+    QVector<QRect> laidRuns;
+    QSize laidSize;
 };
 
 #endif

@@ -24,7 +24,9 @@ enum class Call : quint8 {
 
 // Writes every call into one stream of bytes. It claims every feature, so
 // the painter hands it each primitive as it is, untransformed, with the
-// transform in the state, and never breaks one down for it.
+// transform in the state, and never breaks one down for it; what it does
+// not take itself (ellipses, tiled pixmaps) the engine's defaults turn
+// into paths and pixmaps, which it does.
 class OverlayRecording::Engine : public QPaintEngine
 {
 public:
@@ -85,13 +87,6 @@ public:
         out << quint8(Call::Lines) << count;
         for (int i = 0; i < count; ++i)
             out << lines[i];
-    }
-
-    void drawEllipse(const QRectF& rect) override
-    {
-        QPainterPath path;
-        path.addEllipse(rect);
-        drawPath(path);
     }
 
     void drawPath(const QPainterPath& path) override { out << quint8(Call::Path) << path; }

@@ -31,7 +31,7 @@ void OverlayUpload::sendAndClear(QImage& overlay, const QRect& target)
         runs = { overlay.rect() };
     laidRuns = runs;
     laidSize = overlay.size();
-    layOver(target, overlay.size(), [&]() {
+    layOver(target, overlay.size(), runs, [&]() {
         send(overlay, runs);
         lay(overlay.size(), runs);
     });
@@ -40,18 +40,19 @@ void OverlayUpload::sendAndClear(QImage& overlay, const QRect& target)
 
 void OverlayUpload::layAgain(const QRect& target)
 {
-    layOver(target, laidSize, [&]() {
+    layOver(target, laidSize, laidRuns, [&]() {
         glBindTexture(GL_TEXTURE_2D, texture);
         lay(laidSize, laidRuns);
     });
 }
 
-void OverlayUpload::layOver(const QRect& target, QSize size, const std::function<void()>& layRuns)
+void OverlayUpload::layOver(const QRect& target, QSize size, const QVector<QRect>& runs,
+                            const std::function<void()>& layRuns)
 {
     // The raster position is where the whole overlay would be drawn from;
     // it is left there as drawing the whole overlay would leave it.
     glRasterPos2f(0, 0);
-    if (laidRuns.isEmpty())
+    if (runs.isEmpty())
         return;
     // Whatever is set here for the overlay is put back afterwards. The
     // overlay covers its target whatever the viewport, as its pixels drawn

@@ -34,9 +34,10 @@ public:
     static QVector<QRect> paintedRuns(const QImage& overlay);
 
 private:
-    // Sets up what laying the runs of an overlay of `size` over `target`
-    // takes, and puts it back afterwards.
-    void layOver(const QRect& target, QSize size, const std::function<void()>& lay);
+    // Lays `runs` of an overlay of `size` over `target` with `layRuns`,
+    // setting up what that takes and putting it back afterwards.
+    void layOver(const QRect& target, QSize size, const QVector<QRect>& runs,
+                 const std::function<void()>& layRuns);
     void prepareTexture(QSize size, GLint filter);
     void send(const QImage& overlay, const QVector<QRect>& runs);
     static void lay(QSize size, const QVector<QRect>& runs);

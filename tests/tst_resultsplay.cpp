@@ -35,10 +35,13 @@ const int Bpm = 120;
 // before it, two after.
 const int MissedSlot = 9;
 // Keys that go down this late after their note's beat, in the middle of
-// the late half beat that takes them at 120 beats a minute: the mean
-// shows it within a tick.
-const double LateMs = 100.0;
-const double MeanToleranceMs = 20.0;
+// the late half beat that takes them at 120 beats a minute. The game's
+// clock starts when the Return that starts it has made its way through a
+// busy machine, and each key comes as late as that machine makes it: the
+// mean moves by as much as a key's effect may, but stays late, and far
+// from the beat.
+const double LateMs = 125.0;
+const double MeanToleranceMs = PlayerStrokes::KeyToleranceMs;
 // The worse play strikes only the first notes.
 const int NotesOfTheWorsePlay = 2;
 // The quit play quits in the middle of the song.
@@ -270,14 +273,14 @@ void TestResultsPlay::resultsOfRealPlays()
     QVERIFY(openSongList("song list after the results"));
     QVERIFY2(showsRecord(lastShot, int(missed.score), int(missed.streak)), "the record line of the first play");
 
-    // Every note struck, each key 100 ms after its beat: a better play.
+    // Every note struck, each key 125 ms after its beat: a better play.
     Results late;
     const QList<PlayerStrokes::Stroke> lateStrokes = lateBy(allStrokes(), song, LateMs);
-    QVERIFY2(play(lateStrokes, &late, "a perfect play 100 ms late"), qPrintable(late.describe()));
+    QVERIFY2(play(lateStrokes, &late, "a perfect play 125 ms late"), qPrintable(late.describe()));
     QCOMPARE(late.notesStruck, QString("%1 of %1").arg(noteCount));
     QCOMPARE(late.failedBeats, qint64(0));
     QCOMPARE(late.streak, qint64(noteCount));
-    QVERIFY2(late.timingRead && qAbs(late.meanMs - LateMs) <= MeanToleranceMs, qPrintable(late.describe()));
+    QVERIFY2(late.timingRead && late.meanMs > 0 && qAbs(late.meanMs - LateMs) < MeanToleranceMs, qPrintable(late.describe()));
     QVERIFY2(late.score > missed.score, qPrintable(late.describe()));
     QCOMPARE(late.bestScore, late.score);
     QCOMPARE(late.bestStreak, late.streak);

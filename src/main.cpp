@@ -2,6 +2,7 @@
 #include "GameFolders.h"
 #include "Honkarama.h"
 #include "Records.h"
+#include "RecordsEntry.h"
 #include "SDLSupport.h"
 #include "Settings.h"
 #include "Song.h"
@@ -81,6 +82,8 @@ int run(QApplication& application, const WindowMode& mode)
     BGSpinner* spinner = new BGSpinner;
     window.setScene(new TitleScreen(spinner));
     const int result = application.exec();
+    // A play still being entered in the records is entered whole.
+    RecordsEntry::finishAll();
     window.currentMode().save(windowModeFile());
     return result;
 }
@@ -134,5 +137,6 @@ int main(int argc, char* argv[])
     Song::loadCache();
     Settings::setForThisRun(Settings::fromFile(folders.settingsFile()));
     Records::setForThisRun(Records::fromFile(folders.recordsFile()));
-    return run(application, startingMode(WindowMode::fromFile(windowModeFile()), asked));
+    const WindowMode last = WindowMode::fromFile(windowModeFile()).boundedBy(WindowMode::largestScreen());
+    return run(application, startingMode(last, asked));
 }

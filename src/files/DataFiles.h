@@ -2,6 +2,7 @@
 #define DATAFILES_H
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 // The pictures and samples the game loads from its data/ folder, named
@@ -15,6 +16,9 @@ const char* const Grass = "grass.png";
 const char* const Shadow = "shadow.png";
 const char* const Noise = "noise.wav";
 const int VuvuzelaNotes = 4;
+// No picture or sample of the game's comes near this; a larger file is
+// not read.
+const qint64 LargestFile = 16 * 1024 * 1024;
 
 // The sample of one of the instrument's notes, 1 to 4.
 inline QString vuvuzelaSample(int note)

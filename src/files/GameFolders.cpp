@@ -202,6 +202,13 @@ QString GameFolders::savePath(const QString& fileName) const
         return fileName;
     if (playerSongsAreInstalled())
         return QString();
+    return ownCopyPath(fileName);
+}
+
+QString GameFolders::ownCopyPath(const QString& fileName) const
+{
+    if (sameFolder(QFileInfo(fileName).absolutePath(), playerSongsFolder()))
+        return QString();
     return playerSongsFolder() + QFileInfo(fileName).fileName();
 }
 

@@ -86,6 +86,10 @@ public:
     // name; every other song goes back to its file. Empty where it cannot
     // be saved without writing into the installed songs folder.
     QString savePath(const QString& fileName) const;
+    // Where the player's own copy of the song read from `fileName` goes:
+    // the player's songs folder, under the file's own name. Empty where
+    // the file is in that folder already.
+    QString ownCopyPath(const QString& fileName) const;
 
     // The player's best scores and streaks.
     QString recordsFile() const;

@@ -1,7 +1,8 @@
 #include "Settings.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "ConsoleText.h"
+#include "RegularFile.h"
+
 #include <QKeySequence>
 #include <QStringList>
 #include <QTextStream>
@@ -12,6 +13,9 @@ const char* const InputOffsetName = "inputOffsetMs";
 // The section of the settings that need none, as other tools write it.
 const char* const TopSection = "General";
 const int DefaultInputOffsetMs = 0;
+// A settings file holds a few lines; one larger than this is no settings
+// file, and is not read.
+const qint64 LargestFile = 1024 * 1024;
 
 // Keys the screens already use: the menus' arrows and Return, the editor's
 // Home, End, Insert, Delete, P and S, the quit prompt's Y, Escape
@@ -47,8 +51,8 @@ bool isScreenKey(int key)
 
 void reject(const QString& name, const QString& value, const QString& why, const QString& used)
 {
-    qWarning("Setting %s \"%s\": %s; using %s", qPrintable(name), qPrintable(value), qPrintable(why),
-             qPrintable(used));
+    qWarning("Setting %s \"%s\": %s; using %s", qPrintable(printable(name)), qPrintable(printable(value)),
+             qPrintable(why), qPrintable(used));
 }
 
 // The note whose key the setting names, 0 for another setting.
@@ -92,7 +96,7 @@ QList<QPair<QString, QString>> entriesOf(QTextStream& in)
         }
         const int equals = line.indexOf(QLatin1Char('='));
         if (equals < 0) {
-            qWarning("Setting %s is not a name, \"=\" and a value; ignored", qPrintable(line));
+            qWarning("Setting %s is not a name, \"=\" and a value; ignored", qPrintable(printable(line)));
             continue;
         }
         const QString name = line.left(equals).trimmed();
@@ -117,14 +121,16 @@ Settings::Settings()
 
 Settings Settings::fromFile(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty() || !RegularFile::exists(path))
         return Settings();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning("Settings file '%s' cannot be read; using the default settings", qPrintable(path));
+    QByteArray content;
+    QString why;
+    if (RegularFile::read(path, LargestFile, &content, &why) != RegularFile::Read) {
+        qWarning("Settings file '%s' cannot be read (%s); using the default settings", qPrintable(printable(path)),
+                 qPrintable(why));
         return Settings();
     }
-    QTextStream in(&file);
+    QTextStream in(&content, QIODevice::ReadOnly);
     in.setCodec("UTF-8");
     return fromEntries(entriesOf(in));
 }
@@ -148,7 +154,7 @@ Settings Settings::fromEntries(const QList<Entry>& entries)
         else if (entry.first == QLatin1String(InputOffsetName))
             settings.readInputOffset(entry.second);
         else
-            qWarning("Setting %s is unknown; ignored", qPrintable(entry.first));
+            qWarning("Setting %s is unknown; ignored", qPrintable(printable(entry.first)));
     }
     settings.giveCollidingKeysTheirDefaults(chosen);
     return settings;

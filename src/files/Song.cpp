@@ -1,13 +1,17 @@
 #include "Song.h"
 
+#include "ConsoleText.h"
 #include "GameFolders.h"
+#include "RegularFile.h"
 #include "SongFileLines.h"
+#include "WholeFile.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 #include <QThread>
@@ -15,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 QList<Song> Song::cache;
@@ -34,6 +39,8 @@ const int NewSongNoteSlot = 4;
 const QString NamelessStem = QStringLiteral("song");
 // A library smaller than this is read before another thread would start.
 const int FilesForAHelper = 64;
+// The digits of the hash in a record key.
+const int KeyHashDigits = 16;
 
 int difficultyFromText(const QStringRef& text)
 {
@@ -83,12 +90,17 @@ Song::LineResult Song::readLine(const QStringRef& line)
         // Everything after the first space, spaces and all.
         name = afterKeyword.toString();
     } else if (keyword == QLatin1String("BPM")) {
-        bpm = value.toInt();
+        // Anything but a whole number reads as 0, as before; the song then
+        // is not offered for play.
+        bool whole = false;
+        bpm = value.toInt(&whole);
+        return whole && bpm >= SlowestBpm && bpm <= FastestBpm ? TempoSet : BadTempo;
     } else if (keyword == QLatin1String("DIFFICULTY")) {
         const int level = difficultyFromText(value);
         if (level == 0)
-            return SyntaxError;
+            return BadDifficulty;
         difficulty = level;
+        return DifficultySet;
     } else {
         return SyntaxError;
     }
@@ -107,24 +119,41 @@ Song::Reading Song::readFile(const QString& path)
     notes.clear();
 
     Reading reading;
-    QFile file(path);
-    // Read in blocks of the reader's own, without a second buffer between.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        reading.outcome = Reading::NotOpened;
-        reading.error = errno;
+    QByteArray content;
+    const RegularFile::Outcome read = RegularFile::read(path, LargestFile, &content, &reading.why);
+    if (read != RegularFile::Read) {
+        reading.outcome = read == RegularFile::TooLarge ? Reading::TooLarge : Reading::NotOpened;
         return reading;
     }
+    QBuffer file(&content);
+    file.open(QIODevice::ReadOnly);
 
     SongFileLines lines(file);
     QStringRef line;
     int lineNumber = 1;
     // The song ends at the first empty line or at the end of the file.
     while (lines.next(&line) && !line.isEmpty()) {
-        if (readLine(line) == SyntaxError) {
+        switch (readLine(line)) {
+        case SyntaxError:
             notes.squeeze();
             reading.outcome = Reading::BadLine;
             reading.line = lineNumber;
             return reading;
+        case BadTempo:
+            reading.tempoLine = lineNumber;
+            break;
+        case BadDifficulty:
+            reading.difficultyLine = lineNumber;
+            break;
+        // A tempo or a difficulty given again counts instead.
+        case TempoSet:
+            reading.tempoLine = 0;
+            break;
+        case DifficultySet:
+            reading.difficultyLine = 0;
+            break;
+        case LineOk:
+            break;
         }
         ++lineNumber;
     }
@@ -133,8 +162,52 @@ Song::Reading Song::readFile(const QString& path)
         notes.append(0);
     // A library of thousands of songs keeps every one: no room to spare.
     notes.squeeze();
+    difficultyKnown = reading.difficultyLine == 0;
+    if (!difficultyKnown)
+        difficulty = std::max(difficulty, lanesOfNotes());
     fileName = path;
+    // Worked out here, on the thread that read the file, rather than when
+    // the song list first highlights the song.
+    recordKey();
     return reading;
+}
+
+int Song::lanesOfNotes() const
+{
+    int lanes = Easy;
+    for (int note : notes)
+        lanes = std::max(lanes, std::min(note, int(Insane)));
+    return lanes;
+}
+
+bool Song::isPlayable() const
+{
+    return bpm >= SlowestBpm && bpm <= FastestBpm && difficultyKnown && difficulty >= Easy && difficulty <= Insane;
+}
+
+QString Song::recordKey() const
+{
+    if (!key.isEmpty() && keyNotes.constData() == notes.constData() && keyNotes.size() == notes.size()
+        && keyBpm == bpm && keyDifficulty == difficulty && keyFileName == fileName)
+        return key;
+    // The text hashed, written digit by digit: a song of millions of beats
+    // takes a moment, not seconds.
+    QByteArray played = QByteArray::number(bpm) + ' ' + QByteArray::number(difficulty) + '\n';
+    played.reserve(played.size() + 2 * notes.size());
+    for (int note : notes) {
+        if (note >= 0 && note <= 9)
+            played += char('0' + note);
+        else
+            played += QByteArray::number(note);
+        played += '\n';
+    }
+    const QByteArray hash = QCryptographicHash::hash(played, QCryptographicHash::Sha256).toHex();
+    key = QFileInfo(fileName).fileName() + QLatin1Char(' ') + QString::fromLatin1(hash.left(KeyHashDigits));
+    keyNotes = notes;
+    keyBpm = bpm;
+    keyDifficulty = difficulty;
+    keyFileName = fileName;
+    return key;
 }
 
 void Song::tell(const Reading& reading, const QString& path)
@@ -143,14 +216,23 @@ void Song::tell(const Reading& reading, const QString& path)
     case Reading::Read:
         break;
     case Reading::NotOpened:
-        // The message ends with what the system said, as it said it then.
-        errno = reading.error;
-        qErrnoWarning("Failed to open file '%s'", qPrintable(path));
-        break;
+        // What the system said, as it said it then, or what the path is.
+        qWarning("Failed to open file '%s' (%s)", qPrintable(printable(path)), qPrintable(reading.why));
+        return;
+    case Reading::TooLarge:
+        qWarning("Song file '%s' %s, the most a song file may take; left out", qPrintable(printable(path)),
+                 qPrintable(reading.why));
+        return;
     case Reading::BadLine:
         qDebug() << "Syntax error in " << path << "on line " << reading.line;
-        break;
+        return;
     }
+    if (reading.tempoLine > 0)
+        qDebug() << "Tempo is not a whole number from 1 to 1000 in " << path << "on line " << reading.tempoLine
+                 << "(the song is offered to the editor only, where it can be mended)";
+    if (reading.difficultyLine > 0)
+        qDebug() << "Difficulty is not EASY, MEDIUM, HARD or INSANE in " << path << "on line " << reading.difficultyLine
+                 << "(the song is offered to the editor only, where it can be mended)";
 }
 
 QVector<Song::Reading> Song::readFiles(const QStringList& paths, QVector<Song>& songs)
@@ -181,25 +263,15 @@ QVector<Song::Reading> Song::readFiles(const QStringList& paths, QVector<Song>& 
 
 bool Song::saveFile()
 {
-    // Written beside the old file and renamed over it only when complete,
-    // so a failed or interrupted save never costs the song.
-    QSaveFile file(fileName);
-    // Where the folder takes no new file, a song file the player may write
-    // is written in place: saved, but not safe from an interruption.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qErrnoWarning("Failed to open file '%s'", qPrintable(fileName));
-        return false;
-    }
-
-    QTextStream out(&file);
+    // Written whole beside the old file and renamed over it only when
+    // complete, so a failed or interrupted save never costs the song.
+    QByteArray content;
+    QTextStream out(&content, QIODevice::WriteOnly);
     writeTo(out);
-
-    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError || !file.commit()) {
-        qErrnoWarning("Failed to write file '%s'", qPrintable(fileName));
-        file.cancelWriting();
+    if (!WholeFile::write(fileName, content))
         return false;
-    }
+    // The file now names the song's difficulty.
+    difficultyKnown = difficulty >= Easy && difficulty <= Insane;
     return true;
 }
 
@@ -220,22 +292,42 @@ bool Song::saveEdited(const GameFolders& folders)
     const QString target = folders.savePath(fileName);
     if (target.isEmpty()) {
         qWarning("Not saved: '%s' came with the game, and your own songs folder '%s' is the game's songs folder",
-                 qPrintable(fileName), qPrintable(folders.playerSongsFolder()));
+                 qPrintable(printable(fileName)), qPrintable(printable(folders.playerSongsFolder())));
         return false;
     }
-    if (target == fileName)
-        return saveFile();
+    if (target != fileName)
+        return saveAs(target);
 
-    const QString folder = QFileInfo(target).absolutePath();
+    // A folder that takes no new file leaves the song file as it is: the
+    // song goes to the player's own copy, as a song of an installed game.
+    const QString folder = QFileInfo(fileName).absolutePath();
+    const QString own = folders.ownCopyPath(fileName);
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0 && !own.isEmpty()) {
+        const QString why = qt_error_string(errno);
+        const QString original = fileName;
+        if (!saveAs(own))
+            return false;
+        qWarning("The folder of '%s' cannot be written (%s); the song is saved as your own copy '%s'",
+                 qPrintable(printable(original)), qPrintable(why), qPrintable(printable(own)));
+        return true;
+    }
+    return saveFile();
+}
+
+// Saves the song to `path`, its file from then on.
+bool Song::saveAs(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
-        qErrnoWarning("Failed to create folder '%s'", qPrintable(folder));
+        qErrnoWarning("Failed to create folder '%s'", qPrintable(printable(folder)));
         return false;
     }
     Song own = *this;
-    own.fileName = target;
+    own.fileName = path;
     if (!own.saveFile())
         return false;
-    fileName = target;
+    fileName = path;
+    difficultyKnown = own.difficultyKnown;
     return true;
 }
 
@@ -247,7 +339,7 @@ bool Song::saveAsNew(const GameFolders& folders)
         return false;
     }
     if (!QDir().mkpath(folder)) {
-        qErrnoWarning("Failed to create folder '%s'", qPrintable(folder));
+        qErrnoWarning("Failed to create folder '%s'", qPrintable(printable(folder)));
         return false;
     }
 
@@ -265,18 +357,15 @@ bool Song::saveAsNew(const GameFolders& folders)
         if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             path = claim.fileName();
         } else if (!claim.exists()) {
-            qErrnoWarning("Failed to open file '%s'", qPrintable(claim.fileName()));
+            qErrnoWarning("Failed to open file '%s'", qPrintable(printable(claim.fileName())));
             return false;
         }
     }
 
-    Song own = *this;
-    own.fileName = path;
-    if (!own.saveFile()) {
+    if (!saveAs(path)) {
         QFile::remove(path);
         return false;
     }
-    fileName = path;
     return true;
 }
 

@@ -21,17 +21,22 @@ SongFileLines::~SongFileLines() = default;
 bool SongFileLines::next(QStringRef* line)
 {
     for (;;) {
-        const int end = text.indexOf(QLatin1Char('\n'), start);
+        // The text before `searched` holds no line end: a long line is
+        // looked through once, not again with every block it takes.
+        const int end = text.indexOf(QLatin1Char('\n'), searched);
         if (end >= 0) {
             *line = lineEndingAt(end);
             start = end + 1;
+            searched = start;
             return true;
         }
+        searched = text.size();
         if (atEnd) {
             if (start >= text.size())
                 return false;
             *line = lineEndingAt(text.size());
             start = text.size();
+            searched = start;
             return true;
         }
         readBlock();
@@ -50,6 +55,7 @@ QStringRef SongFileLines::lineEndingAt(int end)
 void SongFileLines::readBlock()
 {
     text.remove(0, start);
+    searched -= start;
     start = 0;
     // Read straight into a buffer of our own: a song of a thousand bytes
     // comes in one read, and the next says the file has ended. Asking the

@@ -14,7 +14,8 @@ class QTextDecoder;
 // without an end, and a "\r" at the very end of the file dropped. Where a
 // stream builds a new string for every line, this hands out each line where
 // it stands in a block of decoded text: the library reads thousands of
-// files of hundreds of lines at start-up. It reads a block at a time, so a
+// files of hundreds of lines at start-up. The work is linear in the
+// file's size, however long its lines. It reads a block at a time, so a
 // song that ends early is read no further.
 class SongFileLines
 {
@@ -33,6 +34,8 @@ private:
     std::unique_ptr<QTextDecoder> decoder;
     QString text;
     int start = 0;
+    // Where the search for the next line end goes on from.
+    int searched = 0;
     bool atEnd = false;
 };
 

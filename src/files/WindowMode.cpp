@@ -2,9 +2,13 @@
 
 #include "WholeFile.h"
 
-#include <QFile>
+#include "ConsoleText.h"
+#include "RegularFile.h"
+
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <cmath>
 
 namespace {
@@ -18,6 +22,8 @@ const QString VersionName = QStringLiteral("version");
 const QString WidthName = QStringLiteral("windowWidth");
 const QString HeightName = QStringLiteral("windowHeight");
 const char* const KindNames[] = { "window", "maximized", "fullscreen" };
+// The file the game writes takes a hundred bytes.
+const qint64 LargestFile = 64 * 1024;
 
 bool isSide(const QJsonValue& value, int smallest)
 {
@@ -59,18 +65,42 @@ QString WindowMode::fileIn(const QString& folder)
 
 WindowMode WindowMode::fromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!RegularFile::exists(path))
         return WindowMode();
     WindowMode mode;
-    const QJsonDocument document = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll())
-                                                                  : QJsonDocument();
+    QByteArray content;
+    QString why;
+    const bool isFile = RegularFile::read(path, LargestFile, &content, &why) == RegularFile::Read;
+    const QJsonDocument document = isFile ? QJsonDocument::fromJson(content) : QJsonDocument();
     if (!document.isObject() || !read(document.object(), &mode)) {
-        qWarning("Window mode file '%s' cannot be read; starting in a window of %d x %d", qPrintable(path),
-                 defaultWindow().width(), defaultWindow().height());
+        // What stood in the way, where it was more than what the file holds.
+        const QString reason = isFile ? QString() : QStringLiteral(" (%1)").arg(why);
+        qWarning("Window mode file '%s' cannot be read%s; starting in a window of %d x %d",
+                 qPrintable(printable(path)), qPrintable(reason), defaultWindow().width(), defaultWindow().height());
         return WindowMode();
     }
     return mode;
+}
+
+WindowMode WindowMode::boundedBy(QSize screen) const
+{
+    if (screen.isEmpty() || (size.width() <= screen.width() && size.height() <= screen.height()))
+        return *this;
+    const QSize bounded = size.boundedTo(screen).expandedTo(smallestWindow());
+    qWarning("Window mode: a window of %d x %d is larger than any screen; starting with %d x %d", size.width(),
+             size.height(), bounded.width(), bounded.height());
+    return WindowMode(shown, bounded);
+}
+
+QSize WindowMode::largestScreen()
+{
+    QSize largest;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return largest;
+    // As wide as the widest screen and as tall as the tallest.
+    for (const QScreen* screen : QGuiApplication::screens())
+        largest = largest.expandedTo(screen->size());
+    return largest;
 }
 
 bool WindowMode::save(const QString& path) const

@@ -41,6 +41,15 @@ public:
     // Writes the mode to `path`, beside the old file and then renamed over
     // it. False, after a console warning, where it cannot.
     bool save(const QString& path) const;
+    // The mode with a window no larger than `screen`, where the file asked
+    // for one larger than any screen of the display: a window's pictures
+    // take memory in proportion to its size. One console line says so.
+    // A screen of no size bounds nothing.
+    WindowMode boundedBy(QSize screen) const;
+    // As wide as the widest screen the window system reports and as tall
+    // as the tallest; no size before the application starts, or without a
+    // screen.
+    static QSize largestScreen();
 
     Kind kind() const { return shown; }
     QSize windowSize() const { return size; }

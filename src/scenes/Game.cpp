@@ -1,7 +1,7 @@
 #include "Game.h"
 
 #include "Honkarama.h"
-#include "Records.h"
+#include "RecordsEntry.h"
 #include "ResultsScreen.h"
 #include "Song.h"
 
@@ -48,34 +48,6 @@ int addPoints(int score, double points)
     if (total <= std::numeric_limits<int>::min())
         return std::numeric_limits<int>::min();
     return int(total);
-}
-
-// A play that went to its end is entered in this run's records, where it
-// keeps them, and one line on the console says how it went. The play
-// learns the best so far and whether it set a new one: only a play that
-// did better than the record as this game knew it (than nothing, where the
-// song had none) and that the record now holds, whatever another game
-// entered in the meantime.
-void enterRecords(ResultsScreen::Play* play)
-{
-    Records& records = Records::ofThisRun();
-    if (records.state() == Records::NotKept)
-        return;
-    QString line = QStringLiteral("Score %1, longest streak %2").arg(play->score).arg(play->longestStreak);
-    const Records::Best before = records.best(*play->song).value_or(Records::Best{});
-    const std::optional<Records::Best> best = records.enter(*play->song, play->score, play->longestStreak);
-    play->recordsKept = records.state() == Records::Kept;
-    if (best) {
-        line += QStringLiteral("; best so far: score %1, longest streak %2").arg(best->score).arg(best->streak);
-        play->best = best;
-        play->newBestScore = play->score > before.score && best->score == play->score;
-        play->newBestStreak = play->longestStreak > before.streak && best->streak == play->longestStreak;
-    } else if (records.state() == Records::Unreadable) {
-        line += QStringLiteral("; no records are kept in this game");
-    } else {
-        line += QStringLiteral("; not entered in the records");
-    }
-    qDebug().noquote() << line;
 }
 
 } // namespace
@@ -192,7 +164,7 @@ void Game::showResults()
     play.score = score;
     play.longestStreak = longestStreak;
     play.tally = tally;
-    enterRecords(&play);
+    play.recordsEntry = RecordsEntry::start(*song, score, longestStreak);
     host->setScene(new ResultsScreen(play, new BGSpinner));
 }
 

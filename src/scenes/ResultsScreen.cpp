@@ -33,6 +33,8 @@ const int TitleMargin = 20;
 const char* const KeysText = "Return: songs    Escape: main menu";
 const char* const NoRecordsText = "No records are kept in this game";
 const char* const NotEnteredText = "This play is not in the records";
+const char* const EnteringText = "Entering this play in the records\u2026";
+const char* const InMemoryOnlyText = "This play is kept in this game only";
 const char* const NewBestScoreText = "New best score!";
 const char* const NewBestStreakText = "New best streak!";
 
@@ -73,6 +75,20 @@ ResultsScreen::ResultsScreen(const Play& play, BGSpinner* spinner)
     : spinner(spinner)
     , play(play)
 {
+    takeRecordsEntry();
+}
+
+void ResultsScreen::takeRecordsEntry()
+{
+    if (!play.recordsEntry || !play.recordsEntry->isDone())
+        return;
+    const RecordsEntry::Outcome outcome = play.recordsEntry->outcome();
+    play.recordsEntry.reset();
+    play.recordsKept = outcome.state == Records::Kept || outcome.state == Records::InMemory;
+    play.recordsInMemoryOnly = outcome.state == Records::InMemory;
+    play.best = outcome.best;
+    play.newBestScore = outcome.newBestScore;
+    play.newBestStreak = outcome.newBestStreak;
 }
 
 void ResultsScreen::start()
@@ -89,6 +105,7 @@ void ResultsScreen::stop()
 
 void ResultsScreen::timeout()
 {
+    takeRecordsEntry();
     host->updateGL();
 }
 
@@ -136,8 +153,13 @@ QList<ResultsScreen::Line> ResultsScreen::lines() const
         { QStringLiteral("Failed beats"), QString::number(tally.failedBeats()) },
         { QStringLiteral("Timing"), timingText(tally) },
     };
-    if (!play.best) {
-        lines << Line{ QString(), QString::fromLatin1(play.recordsKept ? NotEnteredText : NoRecordsText) };
+    if (play.recordsEntry) {
+        lines << Line{ QString(), QString::fromUtf8(EnteringText) };
+        return lines;
+    }
+    if (!play.best || play.recordsInMemoryOnly) {
+        const char* text = play.recordsInMemoryOnly ? InMemoryOnlyText : play.recordsKept ? NotEnteredText : NoRecordsText;
+        lines << Line{ QString(), QString::fromLatin1(text) };
         return lines;
     }
     lines << Line{ QStringLiteral("Best score"), markedText(play.best->score, play.newBestScore, NewBestScoreText) }

@@ -3,6 +3,7 @@
 
 #include "PlayTally.h"
 #include "Records.h"
+#include "RecordsEntry.h"
 #include "SceneBase.h"
 
 #include <QList>
@@ -34,8 +35,14 @@ public:
         // take it this time.
         std::optional<Records::Best> best;
         bool recordsKept = false;
+        // Kept until the game ends, never written: the records file is
+        // too large.
+        bool recordsInMemoryOnly = false;
         bool newBestScore = false;
         bool newBestStreak = false;
+        // The play's entry in the records while it goes on; until it ends,
+        // the screen says so in place of the records.
+        std::shared_ptr<RecordsEntry> recordsEntry;
     };
 
     ResultsScreen(const Play& play, BGSpinner* spinner);
@@ -72,6 +79,8 @@ private:
 
     // What the screen writes under its title, from top to bottom.
     QList<Line> lines() const;
+    // The play's records, once its entry has ended.
+    void takeRecordsEntry();
     void chooseNextSong();
     void backToMenu();
     void paintLines(QPainter& painter, QSize size);

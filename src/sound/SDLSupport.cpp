@@ -1,5 +1,9 @@
 #include "SDLSupport.h"
 
+#include "ConsoleText.h"
+#include "DataFiles.h"
+#include "RegularFile.h"
+
 #include <QDebug>
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -43,12 +47,21 @@ SDLAudioObject::~SDLAudioObject()
 
 bool SDLAudioObject::load(const QString& path)
 {
-    SDL_RWops* file = SDL_RWFromFile(path.toStdString().c_str(), "rb");
+    // Read as the game reads every file it is given: a FIFO or a device in
+    // a sample's place is refused before anything is read from it.
+    QByteArray content;
+    if (RegularFile::read(path, DataFiles::LargestFile, &content, &whyNotLoaded) != RegularFile::Read) {
+        qDebug() << "Mix_LoadWav: " << qPrintable(QStringLiteral("Couldn't open %1 (%2)").arg(printable(path), whyNotLoaded));
+        return false;
+    }
+    SDL_RWops* file = SDL_RWFromConstMem(content.constData(), content.size());
     chunk = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
     if (!chunk) {
+        whyNotLoaded = QStringLiteral("is not a sound: %1").arg(QString::fromUtf8(SDL_GetError()));
         qDebug() << "Mix_LoadWav: " << SDL_GetError();
         return false;
     }
+    whyNotLoaded.clear();
     return true;
 }
 

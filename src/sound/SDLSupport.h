@@ -29,6 +29,9 @@ public:
     static constexpr int FullVolume = 128;
 
     Mix_Chunk* chunk = nullptr;
+    // Why the last load failed, in a few words: "No such file or
+    // directory", "is a FIFO", "is not a sound: …".
+    QString whyNotLoaded;
     int channel = -1;
     int volume = FullVolume;
 };

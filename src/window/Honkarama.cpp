@@ -1,8 +1,10 @@
 #include "Honkarama.h"
 
+#include "ConsoleText.h"
 #include "DataFiles.h"
 #include "GameFolders.h"
 #include "OverlayRecording.h"
+#include "RegularFile.h"
 #include "SDLSupport.h"
 #include "SceneBase.h"
 
@@ -45,11 +47,17 @@ Honkarama::~Honkarama() = default;
 
 bool Honkarama::loadTexture(const QString& path, GLuint& texture)
 {
-    const QImage picture(path);
-    texture = bindTexture(picture, GL_TEXTURE_2D, GL_RGBA);
-
+    QByteArray content;
+    QString why;
+    if (RegularFile::read(path, DataFiles::LargestFile, &content, &why) != RegularFile::Read) {
+        qWarning("Failed to load %s (%s)", qPrintable(printable(path)), qPrintable(why));
+        return false;
+    }
+    const QImage picture = QImage::fromData(content);
+    texture = picture.isNull() ? 0 : bindTexture(picture, GL_TEXTURE_2D, GL_RGBA);
     if (texture == 0) {
-        qErrnoWarning("Failed to load %s", qPrintable(path));
+        qWarning("Failed to load %s (%s)", qPrintable(printable(path)),
+                 picture.isNull() ? "is not a picture" : "the picture cannot be made a texture");
         return false;
     }
     scaledPictures.add(texture, picture);
@@ -68,7 +76,7 @@ bool Honkarama::initialize()
     noise = new SDLAudioObject(this);
     const QString noiseFile = folders.dataFile(DataFiles::Noise);
     if (!noise->load(noiseFile)) {
-        qErrnoWarning("Failed to load %s", qPrintable(noiseFile));
+        qWarning("Failed to load %s (%s)", qPrintable(printable(noiseFile)), qPrintable(noise->whyNotLoaded));
         return false;
     }
 

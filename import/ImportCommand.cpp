@@ -6,6 +6,7 @@
 #include "SongFileWriter.h"
 #include "TrackListing.h"
 #include "TuneImporter.h"
+#include "Wording.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -66,12 +67,15 @@ QList<int> difficultiesFromText(const QString& text)
     return {};
 }
 
-// A number of seconds, at least `least`: false for anything else.
-bool secondsFromText(const QString& text, double least, double& seconds)
+// No tune lasts a day: a time beyond it is no time in the tune.
+const double MostSeconds = 86400.0;
+
+// A number of seconds from 0 to a day: false for anything else.
+bool secondsFromText(const QString& text, double& seconds)
 {
     bool isNumber = false;
     seconds = text.toDouble(&isNumber);
-    return isNumber && std::isfinite(seconds) && seconds >= least;
+    return isNumber && std::isfinite(seconds) && seconds >= 0.0 && seconds <= MostSeconds;
 }
 
 } // namespace
@@ -176,13 +180,17 @@ bool ImportCommand::requestFrom(const QCommandLineParser& parser, ImportRequest&
             return false;
         }
     }
-    if (parser.isSet(FromOption) && !secondsFromText(parser.value(FromOption), 0.0, request.fromSeconds)) {
-        wrongOption = QStringLiteral("--from takes a number of seconds, not '%1'").arg(parser.value(FromOption));
+    if (parser.isSet(FromOption) && !secondsFromText(parser.value(FromOption), request.fromSeconds)) {
+        wrongOption = QStringLiteral("--from takes a number of seconds from 0 to %1, not '%2'")
+                          .arg(MostSeconds)
+                          .arg(printablePath(parser.value(FromOption)));
         return false;
     }
     if (parser.isSet(LengthOption)
-        && (!secondsFromText(parser.value(LengthOption), 0.0, request.lengthSeconds) || request.lengthSeconds <= 0.0)) {
-        wrongOption = QStringLiteral("--length takes a number of seconds above 0, not '%1'").arg(parser.value(LengthOption));
+        && (!secondsFromText(parser.value(LengthOption), request.lengthSeconds) || request.lengthSeconds <= 0.0)) {
+        wrongOption = QStringLiteral("--length takes a number of seconds above 0, up to %1, not '%2'")
+                          .arg(MostSeconds)
+                          .arg(printablePath(parser.value(LengthOption)));
         return false;
     }
     request.name = parser.value(NameOption);

@@ -1,20 +1,20 @@
 #include "SongFileWriter.h"
 
 #include "Song.h"
+#include "WholeFile.h"
+#include "Wording.h"
 
-#include <QSaveFile>
 #include <QTextStream>
 
 bool SongFileWriter::write(const Song& song, const QString& path, QString& error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        QTextStream stream(&file);
-        song.writeTo(stream);
-        stream.flush();
-        if (stream.status() == QTextStream::Ok && file.commit())
-            return true;
-    }
-    error = QStringLiteral("cannot write %1 (%2)").arg(path, file.errorString());
+    QByteArray content;
+    QTextStream stream(&content, QIODevice::WriteOnly);
+    song.writeTo(stream);
+    // A device or a FIFO named as the output stays as it is.
+    WholeFile::Failure failure;
+    if (WholeFile::write(path, content, &failure))
+        return true;
+    error = QStringLiteral("cannot write %1 (%2)").arg(printablePath(path), failure.why);
     return false;
 }

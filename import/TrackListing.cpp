@@ -43,7 +43,7 @@ QStringList TrackListing::lines(const MidiFile& midi)
             parts << QStringLiteral("imported by default: ") + choice.why();
         else if (!track.notes.isEmpty() && PartNames::namesRhythmSection(track.name))
             parts << QStringLiteral("named as drums, bass or percussion (never imported by default)");
-        const QString name = track.name.isEmpty() ? QStringLiteral("(no name)") : QLatin1Char('"') + track.name.simplified() + QLatin1Char('"');
+        const QString name = track.name.isEmpty() ? QStringLiteral("(no name)") : QLatin1Char('"') + printablePath(track.name.simplified()) + QLatin1Char('"');
         lines << QStringLiteral("Track %1 %2: %3").arg(track.number).arg(name, parts.join(QStringLiteral("; ")));
     }
     return lines;

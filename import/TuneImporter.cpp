@@ -10,7 +10,7 @@
 #include "TempoMap.h"
 #include "TunePart.h"
 
-#include <QFile>
+#include "RegularFile.h"
 
 namespace {
 
@@ -35,23 +35,23 @@ bool TuneImporter::fail(const QString& why)
 
 bool TuneImporter::readFile(const QString& path, QByteArray& bytes, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open it (%1)").arg(file.errorString());
+    // A FIFO or a device is refused before anything is read from it, and a
+    // file that grows is read no further than the largest file taken.
+    QString why;
+    switch (RegularFile::read(path, MidiScanner::MostBytes, &bytes, &why)) {
+    case RegularFile::Read:
+        return true;
+    case RegularFile::CannotOpen:
+        error = QStringLiteral("cannot open it (%1)").arg(why);
         return false;
-    }
-    if (file.size() > MidiScanner::MostBytes) {
+    case RegularFile::NotRegular:
+        error = QStringLiteral("it %1, not a file").arg(why);
+        return false;
+    case RegularFile::TooLarge:
         error = MidiScanner::tooLarge();
         return false;
     }
-    // A device or a file that grows is read no further than the largest
-    // file taken, and refused by its size all the same.
-    bytes = file.read(MidiScanner::MostBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("cannot read it (%1)").arg(file.errorString());
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool TuneImporter::import(const QByteArray& bytes, const ImportRequest& request)

@@ -652,9 +652,9 @@ void TestImport::rejectsBadInput_data()
     QTest::newRow("unknown difficulty") << complete << QStringList{ "--difficulty", "HARDER" } << 2
                                         << "--difficulty takes EASY, MEDIUM, HARD, INSANE or all, not 'HARDER'";
     QTest::newRow("--from without seconds") << complete << QStringList{ "--from", "soon" } << 2
-                                            << "--from takes a number of seconds, not 'soon'";
+                                            << "--from takes a number of seconds from 0 to 86400, not 'soon'";
     QTest::newRow("--length of nothing") << complete << QStringList{ "--length", "0" } << 2
-                                         << "--length takes a number of seconds above 0, not '0'";
+                                         << "--length takes a number of seconds above 0, up to 86400, not '0'";
     QTest::newRow("one output file for four songs") << complete << QStringList{ "--difficulty", "all" } << 2
                                                     << "--output names the file of one song; --output-dir takes several";
 }

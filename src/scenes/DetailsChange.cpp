@@ -16,6 +16,7 @@ DetailsChange::DetailsChange(Song* song, double* cursor, const QString& name, in
     , oldName(song->name)
     , oldBpm(song->bpm)
     , oldDifficulty(song->difficulty)
+    , oldDifficultyKnown(song->difficultyKnown)
     , newName(name)
     , newBpm(bpm)
     , newDifficulty(difficulty)
@@ -25,18 +26,20 @@ DetailsChange::DetailsChange(Song* song, double* cursor, const QString& name, in
 void DetailsChange::redo()
 {
     libraryIndexBefore = Song::indexInLibrary(song);
-    apply(newName, newBpm, newDifficulty);
+    apply(newName, newBpm, newDifficulty, true);
     Song::placeInLibrary(song);
 }
 
 void DetailsChange::undo()
 {
-    apply(oldName, oldBpm, oldDifficulty);
+    apply(oldName, oldBpm, oldDifficulty, oldDifficultyKnown);
     Song::moveInLibrary(song, libraryIndexBefore);
 }
 
-void DetailsChange::apply(const QString& name, int bpm, int difficulty)
+void DetailsChange::apply(const QString& name, int bpm, int difficulty, bool difficultyKnown)
 {
+    // A difficulty the player chose is one the song can be played at.
+    song->difficultyKnown = difficultyKnown;
     song->name = name;
     song->bpm = bpm;
     song->difficulty = difficulty;

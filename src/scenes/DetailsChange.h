@@ -19,7 +19,7 @@ public:
     void undo() override;
 
 private:
-    void apply(const QString& name, int bpm, int difficulty);
+    void apply(const QString& name, int bpm, int difficulty, bool difficultyKnown);
 
     Song* song;
     double* cursor;
@@ -27,6 +27,7 @@ private:
     QString oldName;
     int oldBpm;
     int oldDifficulty;
+    bool oldDifficultyKnown;
     QString newName;
     int newBpm;
     int newDifficulty;

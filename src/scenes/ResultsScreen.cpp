@@ -6,6 +6,7 @@
 #include "Honkarama.h"
 #include "MainMenu.h"
 #include "SDLSupport.h"
+#include "ShownName.h"
 #include "Song.h"
 #include "SongSelect.h"
 
@@ -194,8 +195,8 @@ void ResultsScreen::paint(QSize size)
 
     host->paintOverlay([&](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
-        const QString title = metricsOf(TitlePointSize)
-                                  .elidedText(play.song->name, Qt::ElideRight, size.width() - 2 * TitleMargin);
+        if (title.isNull())
+            title = ShownName::fitting(play.song->name, metricsOf(TitlePointSize), size.width() - 2 * TitleMargin);
         SongSelect::paintTitleBar(host, painter, size, title);
         paintLines(painter, size);
         SongSelect::paintBottomBar(host, painter, size, QString::fromLatin1(KeysText));

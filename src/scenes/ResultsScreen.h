@@ -60,6 +60,8 @@ public:
     QTimer timer;
     BGSpinner* spinner;
     Play play;
+    // The song's name in the title bar, shortened once to fit it.
+    QString title;
 
 public slots:
     void keyPressEvent(QKeyEvent* event) override;

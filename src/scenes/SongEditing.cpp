@@ -223,7 +223,9 @@ QString SongEditing::changeDetails(const QString& name, int bpm, int difficulty)
             .arg(highestNote())
             .arg(Song::difficultyToText(difficulty), lanes(difficulty));
     }
-    if (name == song->name && bpm == song->bpm && difficulty == song->difficulty)
+    // Applied to a song whose file named no difficulty, the one shown is
+    // chosen: a change too.
+    if (name == song->name && bpm == song->bpm && difficulty == song->difficulty && song->difficultyKnown)
         return QString();
     dropMark();
     history.push(new DetailsChange(song, cursor, name, bpm, difficulty));

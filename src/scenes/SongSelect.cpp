@@ -5,6 +5,7 @@
 #include "Honkarama.h"
 #include "MainMenu.h"
 #include "Records.h"
+#include "ShownName.h"
 #include "SDLSupport.h"
 #include "Song.h"
 #include "SongPreview.h"
@@ -38,6 +39,11 @@ SongSelect::SongSelect(FieldScene* scene, BGSpinner* spinner, Entries entries)
     , scene(scene)
     , newSongRows(entries == NewSongAndLibrarySongs ? 1 : 0)
 {
+    // The editor opens every song; a game only one it can play to its end.
+    for (int index = 0; index < Song::cache.size(); ++index) {
+        if (entries == NewSongAndLibrarySongs || Song::cache.at(index).isPlayable())
+            listed << index;
+    }
     findRecordLine();
 }
 
@@ -60,9 +66,9 @@ void SongSelect::stop()
 
 void SongSelect::highlightSong(const Song* song)
 {
-    const int index = Song::indexInLibrary(song);
-    if (index >= 0)
-        selected = newSongRows + index;
+    const int place = listed.indexOf(Song::indexInLibrary(song));
+    if (place >= 0)
+        selected = newSongRows + place;
     highlightChanged();
 }
 
@@ -73,17 +79,26 @@ void SongSelect::timeout()
 
 int SongSelect::rowCount() const
 {
-    return newSongRows + Song::cache.size();
+    return newSongRows + listed.size();
 }
 
 int SongSelect::songIndex(int row) const
 {
-    return row - newSongRows;
+    const int place = row - newSongRows;
+    return place >= 0 && place < listed.size() ? listed.at(place) : -1;
 }
 
 QString SongSelect::rowText(int row) const
 {
     return songIndex(row) < 0 ? QString::fromLatin1(NewSongText) : Song::cache.at(songIndex(row)).name;
+}
+
+QString SongSelect::shownText(int row, const QFontMetrics& metrics, int width) const
+{
+    auto shown = shownTexts.constFind(row);
+    if (shown == shownTexts.constEnd())
+        shown = shownTexts.insert(row, ShownName::fitting(rowText(row), metrics, width - 2 * TitleMargin));
+    return *shown;
 }
 
 int SongSelect::shownCount() const
@@ -195,9 +210,12 @@ void SongSelect::chooseSong()
 {
     // The scene works on the library's own entry, so the editor's changes
     // are what later games play. A new song joins the library at once.
-    preview.reset();
     const int index = songIndex(selected);
-    scene->setSong(index < 0 ? Song::addToLibrary(Song::newSong()) : &Song::cache[index]);
+    const bool newSong = selected < newSongRows;
+    if (!newSong && index < 0)
+        return;
+    preview.reset();
+    scene->setSong(newSong ? Song::addToLibrary(Song::newSong()) : &Song::cache[index]);
     delete spinner;
     spinner = nullptr;
     host->noise->pause();
@@ -252,7 +270,7 @@ void SongSelect::paintSongList(QPainter& painter, QSize size, double sway)
         // cannot touch it.
         if (y < -lineHeight || y > size.height() + lineHeight)
             continue;
-        const QString name = rowText(shownRow(shown));
+        const QString name = shownText(shownRow(shown), metrics, w);
         float x = w / 2 - metrics.horizontalAdvance(name) / 2;
         if (shown == highlight)
             x += sway;

@@ -4,6 +4,7 @@
 #include "SceneBase.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTimer>
 #include <QVector>
 #include <memory>
@@ -21,7 +22,9 @@ class SongPreview;
 // For the editor the list begins with "New song", a song made on the spot
 // that joins the library. Typing finds a song by its name: the list then
 // shows only the songs whose name holds what was typed. A song highlighted
-// for a moment is heard.
+// for a moment is heard. A song a game cannot play to its end, for its
+// tempo or its difficulty, is listed for the editor only, where it can be
+// mended.
 class SongSelect : public SceneBase
 {
     Q_OBJECT
@@ -62,6 +65,8 @@ public:
     int shownRow(int place) const;
     // The row's text: a song's name, or "New song".
     QString rowText(int row) const;
+    // The row's text as the list shows it, shortened to fit the window.
+    QString shownText(int row, const QFontMetrics& metrics, int width) const;
     // The song the highlight is on; nullptr on "New song" and where the
     // search matches nothing.
     const Song* highlightedSong() const;
@@ -91,6 +96,10 @@ private:
     void findRecordLine();
 
     int newSongRows;
+    // The library's indices of the songs listed, in the library's order.
+    QVector<int> listed;
+    // The rows' texts as shown, each shortened once.
+    mutable QHash<int, QString> shownTexts;
     // With a search, the rows that match it, and where among them the
     // highlight stands.
     QVector<int> matches;

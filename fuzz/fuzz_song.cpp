@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the song reader. Whatever a song file holds, the
-// reader either loads a song the game can play and save again, or refuses
-// it with its one syntax-error line: it never crashes, hangs or runs away
-// with memory.
+// reader either loads a song the game can save again, offered for play
+// unless a line said why not, or refuses it with its one syntax-error
+// line: it never crashes, hangs or runs away with memory.
 
 #include "MemoryFolder.h"
 #include "Song.h"
@@ -66,16 +66,34 @@ void checkRefusal(const QString& path, const uint8_t* data, size_t size)
     const QRegularExpressionMatch match = pattern.match(messages().first());
     if (!match.hasMatch() || match.captured(1) != path)
         fail("unexpected message:", messages().first());
-    const qint64 line = match.captured(2).toLongLong();
-    const qint64 lines = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)).count('\n') + 1;
-    if (line < 1 || line > lines)
-        fail("syntax error on a line the file does not have:", match.captured(2));
+    checkLineNumber(match.captured(2), data, size);
 }
 
-void checkPlayable(const Song& song, const QString& path)
+// The line a message names is a line of the file.
+void checkLineNumber(const QString& number, const uint8_t* data, size_t size)
 {
-    if (!messages().isEmpty())
-        fail("a loaded file printed:", messages().first());
+    const qint64 line = number.toLongLong();
+    const qint64 lines = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)).count('\n') + 1;
+    if (line < 1 || line > lines)
+        fail("a message names a line the file does not have:", number);
+}
+
+// A loaded song prints nothing, but that its tempo or its difficulty is
+// not one a game can be played at, on a line of the file; and only such a
+// song is kept from play.
+void checkLoaded(const Song& song, const QString& path, const uint8_t* data, size_t size)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(Tempo is not a whole number from 1 to 1000|Difficulty is not EASY, MEDIUM, HARD or INSANE) in  \"(.*)\" "
+        "on line  (\\d+) \\(the song is offered to the editor only, where it can be mended\\)$"));
+    for (const QString& message : messages()) {
+        const QRegularExpressionMatch match = pattern.match(message);
+        if (!match.hasMatch() || match.captured(2) != path)
+            fail("a loaded file printed:", message);
+        checkLineNumber(match.captured(3), data, size);
+    }
+    if (song.isPlayable() != messages().isEmpty())
+        fail("a loaded song is offered for play against what it printed:", messages().join('\n'));
     if (song.fileName != path)
         fail("loaded song does not remember its file:", song.fileName);
     if (song.notes.isEmpty())
@@ -99,7 +117,8 @@ void checkSavesAndReloads(const Song& song)
     Song reloaded;
     if (!reloaded.loadFile(copy.fileName))
         fail("a saved song does not load:", messages().join('\n'));
-    if (reloaded.bpm != song.bpm || reloaded.difficulty != song.difficulty || reloaded.notes != song.notes)
+    if (reloaded.name != song.name || reloaded.bpm != song.bpm || reloaded.difficulty != song.difficulty
+        || reloaded.notes != song.notes)
         fail("a saved song reads back different");
 }
 
@@ -114,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = writeInput(QStringLiteral("input.song"), data, size);
     Song song;
     if (song.loadFile(path)) {
-        checkPlayable(song, path);
+        checkLoaded(song, path, data, size);
         checkSavesAndReloads(song);
     } else {
         if (!song.fileName.isEmpty())

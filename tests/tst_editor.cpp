@@ -345,9 +345,11 @@ void TestEditor::saveThroughPermissions_data()
     QTest::addColumn<bool>("saves");
     QTest::newRow("read-only file") << 0444 << 0777 << false;
     QTest::newRow("read-only file in a read-only folder") << 0444 << 0555 << false;
-    // No temporary file can be made beside it, so the song is written in
-    // place.
-    QTest::newRow("writable file in a read-only folder") << 0666 << 0555 << true;
+    // No new file can be made beside it, and the song is never written in
+    // place, where a full disk or an interruption would cut it short: it
+    // would go to the player's own copy, in a folder this player cannot
+    // write either (tst_savefaults saves such a copy).
+    QTest::newRow("writable file in a read-only folder") << 0666 << 0555 << false;
 }
 
 void TestEditor::saveThroughPermissions()

@@ -146,6 +146,8 @@ private slots:
     void editorKeepsToTheNotes();
     void songSelectionDrawsTheSong_data();
     void songSelectionDrawsTheSong();
+    void songsNoGameCanEndGoToTheEditorOnly_data();
+    void songsNoGameCanEndGoToTheEditorOnly();
 
 private:
     void addHostileSongs();
@@ -306,6 +308,82 @@ void TestHostileSongs::songSelectionDrawsTheSong()
                  qPrintable(colour.name()));
     }
     pressKey(window->currentScene, Qt::Key_Escape);
+    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+    Song::cache.clear();
+}
+
+void TestHostileSongs::songsNoGameCanEndGoToTheEditorOnly_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("bpm");
+
+    const QString tempoLine = "Tempo is not a whole number from 1 to 1000 in  \"@\" on line  2 "
+                              "(the song is offered to the editor only, where it can be mended)";
+    const QString difficultyLine = "Difficulty is not EASY, MEDIUM, HARD or INSANE in  \"@\" on line  3 "
+                                   "(the song is offered to the editor only, where it can be mended)";
+    const struct
+    {
+        const char* name;
+        const char* bpm;
+        int read;
+    } tempos[] = { { "a tempo of 0", "0", 0 },          { "a tempo of -120", "-120", -120 },
+                   { "a tempo of NaN", "NaN", 0 },       { "a tempo of 120.5", "120.5", 0 },
+                   { "a tempo of 1e308", "1e308", 0 },   { "a tempo of nothing", "", 0 },
+                   { "a tempo of 1001", "1001", 1001 } };
+    for (const auto& tempo : tempos) {
+        QTest::newRow(tempo.name) << "NAME Stuck\nBPM " + QByteArray(tempo.bpm) + "\nDIFFICULTY MEDIUM\n0\n1\n2\n"
+                                  << tempoLine << tempo.read;
+    }
+    QTest::newRow("a difficulty not in capitals") << QByteArray("NAME Stuck\nBPM 90\nDIFFICULTY Hard\n0\n1\n3\n")
+                                                  << difficultyLine << 90;
+    QTest::newRow("a difficulty of nothing") << QByteArray("NAME Stuck\nBPM 90\nDIFFICULTY \n0\n1\n")
+                                             << difficultyLine << 90;
+    // The line that counts is the last.
+    QTest::newRow("a tempo mended by a later line")
+        << QByteArray("NAME Mended\nBPM 0\nBPM 90\nDIFFICULTY EASY\n1\n") << QString() << 90;
+}
+
+// Such a song cannot end, or runs backwards: its line says which line, the
+// game's list leaves it out, and the editor opens it, so that it can be
+// mended there, with the lanes its notes need.
+void TestHostileSongs::songsNoGameCanEndGoToTheEditorOnly()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, line);
+    QFETCH(int, bpm);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stuck.song");
+    QVERIFY(writeFile(path, file));
+    Song song;
+    {
+        ConsoleRecorder console;
+        QVERIFY(song.loadFile(path));
+        QCOMPARE(console.lines(), line.isEmpty() ? QStringList() : QStringList{ QString(line).replace('@', path) });
+    }
+    QCOMPARE(song.bpm, bpm);
+    QCOMPARE(song.isPlayable(), line.isEmpty());
+    QVERIFY(song.difficulty >= song.notes.last());
+    Song playable = songOf({ 0, 1 });
+    playable.name = "Playable";
+    Song::cache = { song, playable };
+
+    auto* forGame = new SongSelect(new Game, new BGSpinner);
+    window->setScene(forGame);
+    QCOMPARE(forGame->shownCount(), line.isEmpty() ? 2 : 1);
+    QCOMPARE(forGame->highlightedSong(), &Song::cache.at(line.isEmpty() ? 0 : 1));
+
+    auto* forEditor = new SongSelect(new SongEditor, new BGSpinner, SongSelect::NewSongAndLibrarySongs);
+    window->setScene(forEditor);
+    QCOMPARE(forEditor->shownCount(), 3);
+    forEditor->highlightSong(&Song::cache.at(0));
+    pressKey(forEditor, Qt::Key_Return);
+    SongEditor* editor = qobject_cast<SongEditor*>(window->currentScene);
+    QVERIFY(editor);
+    QCOMPARE(editor->song, &Song::cache[0]);
+    QCOMPARE(editor->song->name, song.name);
+    drawFrame(window);
+    pressKey(editor, Qt::Key_Escape);
     QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
     Song::cache.clear();
 }

@@ -122,8 +122,12 @@ void TestLibrary::readsOnlySongFilesDirectlyInside()
 
     ConsoleRecorder console;
     Song::loadCache();
-    QCOMPARE(cachedNames(), (QStringList{ "another", "good" }));
-    QVERIFY(console.lines().contains("Syntax error in  \"songs/broken.song\" on line  2"));
+    // A song whose difficulty is no word of the four is the editor's to
+    // mend; a folder is no song.
+    QCOMPARE(cachedNames(), (QStringList{ "another", "Broken", "good" }));
+    QVERIFY(console.lines().contains("Difficulty is not EASY, MEDIUM, HARD or INSANE in  \"songs/broken.song\" on line  2 "
+                                     "(the song is offered to the editor only, where it can be mended)"));
+    QVERIFY(console.lines().contains("Failed to open file 'songs/folder.song' (is a directory)"));
 }
 
 void TestLibrary::emptyOrMissingFolder()
@@ -182,7 +186,9 @@ void TestLibrary::largeLibraryAsReadOneByOne()
     Song::loadCache();
     QCOMPARE(console.lines(), expectedLines);
     QCOMPARE(cachedNames(), expectedNames);
-    QCOMPARE(cachedNames().size(), 300 - 3 - 11);
+    // The folders and the files with a note line of 9 are left out; those
+    // whose difficulty is no word of the four are the editor's to mend.
+    QCOMPARE(cachedNames().size(), 300 - 3 - 5);
     for (int i = 0; i < expectedSongs.size(); ++i) {
         QCOMPARE(Song::cache.at(i).fileName, expectedSongs.at(i).fileName);
         QCOMPARE(Song::cache.at(i).notes, expectedSongs.at(i).notes);

@@ -370,7 +370,7 @@ void TestPicture::songListShowsEveryRowInTheWindow()
     for (int i = 0; i < 40; ++i)
         Song::cache.append(songOf({ 0 }, 1));
     for (int i = 0; i < Song::cache.size(); ++i)
-        Song::cache[i].name = QStringLiteral("Song number %1 with descenders: gjpqy").arg(i);
+        Song::cache[i].name = QStringLiteral("Song %1, descenders: gjpqy").arg(i);
 
     auto* list = new SongSelect(new FieldScene, new BGSpinner);
     window->setScene(list);

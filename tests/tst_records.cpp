@@ -233,8 +233,9 @@ void TestRecords::keepsTheBestOfEveryPlay()
                                  .arg(Records::keyOf(other), key)
                                  .toUtf8());
     // Written through a file beside it, renamed into place: nothing else
-    // is left in the folder.
-    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "records.json" });
+    // is left in the folder but the file as the write before left it.
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{ "records.json", "records.json.bak" }));
 }
 
 void TestRecords::songsAreKnownByFileNameAndNotes_data()

@@ -231,7 +231,8 @@ void TestSettings::noFileGivesTheDefaults()
     const QString path = folder.filePath("settings.ini");
     QVERIFY(QDir().mkpath(path));
     QCOMPARE(keysOf(Settings::fromFile(path)), DefaultKeys);
-    QCOMPARE(recorder.lines(), QStringList{ "Settings file '" + path + "' cannot be read; using the default settings" });
+    QCOMPARE(recorder.lines(),
+             QStringList{ "Settings file '" + path + "' cannot be read (is a directory); using the default settings" });
 }
 
 void TestSettings::gameFollowsThePlayersKeys_data()

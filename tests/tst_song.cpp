@@ -51,7 +51,7 @@ private slots:
     void roundTripsEveryField();
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
-    void savesInPlaceInAReadOnlyFolder();
+    void refusesToSaveInPlaceInAReadOnlyFolder();
 };
 
 void TestSong::readsLines_data()
@@ -118,8 +118,6 @@ void TestSong::reportsSyntaxErrors_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<QVector<int>>("notesBefore");
 
-    QTest::newRow("difficulty not in capitals") << QByteArray("NAME X\nBPM 1\nDIFFICULTY Easy\n1\n") << 3 << QVector<int>{};
-    QTest::newRow("difficulty missing") << QByteArray("DIFFICULTY \n") << 1 << QVector<int>{};
     QTest::newRow("note above 4") << QByteArray("1\n2\n5\n1\n") << 3 << QVector<int>{ 1, 2 };
     QTest::newRow("note below 0") << QByteArray("0\n-1\n") << 2 << QVector<int>{ 0 };
     QTest::newRow("note with a trailing space") << QByteArray("1\n1 \n") << 2 << QVector<int>{ 1 };
@@ -250,9 +248,10 @@ void TestSong::failedSaveKeepsTheOldFile()
 }
 
 // A folder that takes no new file leaves no room for the safe way of
-// saving, but a song file the player may write is still theirs to save:
-// it is rewritten in place, shorter than before and nothing left over.
-void TestSong::savesInPlaceInAReadOnlyFolder()
+// saving, and a song is never written in place, where a full disk or an
+// interruption would cut it short: the file stays byte for byte, and the
+// line says why.
+void TestSong::refusesToSaveInPlaceInAReadOnlyFolder()
 {
     QTemporaryDir dir;
     const QByteArray old = "NAME A Longer Old Song\nBPM 100\nDIFFICULTY EASY\n" + QByteArray("0\n1\n").repeated(20);
@@ -260,7 +259,7 @@ void TestSong::savesInPlaceInAReadOnlyFolder()
     chmod(qPrintable(dir.path()), 0555);
     chmod(qPrintable(path), 0666);
 
-    bool saved = false;
+    bool saved = true;
     ConsoleRecorder console;
     {
         ActAsOrdinaryUser user;
@@ -269,9 +268,9 @@ void TestSong::savesInPlaceInAReadOnlyFolder()
         saved = song.saveFile();
     }
     chmod(qPrintable(dir.path()), 0700);
-    QVERIFY(saved);
-    QCOMPARE(console.lines(), QStringList());
-    QCOMPARE(readFile(path), DemoFile);
+    QVERIFY(!saved);
+    QCOMPARE(console.lines(), QStringList{ QString("Failed to open file '%1' (Permission denied)").arg(path) });
+    QCOMPARE(readFile(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "test.song" });
 }
 

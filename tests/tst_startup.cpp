@@ -70,7 +70,7 @@ void TestStartup::missingDataFileShowsTheWarningAndFails_data()
     QTest::newRow("grass.png") << "grass.png" << QStringList{ "Failed to load data/grass.png (No such file or directory)" };
     QTest::newRow("shadow.png") << "shadow.png" << QStringList{ "Failed to load data/shadow.png (No such file or directory)" };
     QTest::newRow("noise.wav") << "noise.wav"
-                               << QStringList{ "Mix_LoadWav:  Couldn't open data/noise.wav",
+                               << QStringList{ "Mix_LoadWav:  Couldn't open data/noise.wav (No such file or directory)",
                                                "Failed to load data/noise.wav (No such file or directory)" };
 }
 

@@ -100,10 +100,13 @@ bool RegularFile::exists(const QString& path)
 
 QString RegularFile::whatElseIsAt(const QString& path)
 {
+    const QByteArray name = QFile::encodeName(path);
     struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return exists(path) ? QStringLiteral("is a link to nothing") : QString();
-    return kindOf(status.st_mode);
+    if (::stat(name.constData(), &status) == 0)
+        return kindOf(status.st_mode);
+    // Nothing there, or a link to nothing: only the link is anything.
+    const bool danglingLink = ::lstat(name.constData(), &status) == 0 && S_ISLNK(status.st_mode);
+    return danglingLink ? QStringLiteral("is a link to nothing") : QString();
 }
 
 QString RegularFile::sizeText(qint64 bytes)

@@ -33,7 +33,9 @@ struct SongFiles
 SongFiles songsIn(const QString& folder)
 {
     SongFiles songs;
-    QDirIterator entries(folder);
+    // FIFOs, sockets and devices too, so that the song reader refuses them
+    // with a line rather than the listing dropping them unseen.
+    QDirIterator entries(folder, QDir::AllEntries | QDir::System);
     while (entries.hasNext()) {
         const QString path = entries.next();
         if (path.endsWith(SongSuffix, Qt::CaseSensitive)) {

@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@
 #include <QTextStream>
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +33,10 @@ const QString RecordsFile = QStringLiteral("honkarama/records.json");
 const char* const AnotherGameOption = "--another-game";
 const int ConcurrentRounds = 100;
 const int ProcessTimeoutMs = 30000;
+const int LargeFileRecords = 100000;
+const int LargeFileRounds = 3;
+// Each entry into a large file waits for those before it.
+const int LargeFileTimeoutMs = 120000;
 
 // Lone notes of lane 1 in slots 2, 4 and 6 of eight, at 120 beats a minute.
 Song tune(const QString& fileName = QStringLiteral("songs/tune.song"))
@@ -101,11 +107,35 @@ void tell(QProcess& game, const QByteArray& line)
 }
 
 // The next line another game says, without its line end.
-QByteArray nextLineOf(QProcess& game)
+QByteArray nextLineOf(QProcess& game, int timeoutMs = ProcessTimeoutMs)
 {
-    while (!game.canReadLine() && game.waitForReadyRead(ProcessTimeoutMs)) {
+    while (!game.canReadLine() && game.waitForReadyRead(timeoutMs)) {
     }
     return game.readLine().trimmed();
+}
+
+// A records file of `count` records as the game writes it, the song of
+// record i named song-i.song.
+QByteArray recordsOf(int count)
+{
+    QByteArray text = "{\n    \"records\": {\n";
+    for (int i = 0; i < count; ++i) {
+        text += "        \"song-" + QByteArray::number(i) + ".song " + QByteArray::number(0x1000000000000000ll + i, 16)
+            + "\": {\n            \"score\": " + QByteArray::number(i) + ",\n            \"streak\": 1\n        }";
+        text += i + 1 < count ? ",\n" : "\n";
+    }
+    return text + "    },\n    \"version\": 1\n}\n";
+}
+
+// The other games, each entering the play given on its command line.
+bool startOtherGames(QProcess* games, const QList<QStringList>& plays)
+{
+    for (int game = 0; game < plays.size(); ++game) {
+        games[game].start(QCoreApplication::applicationFilePath(), QStringList{ AnotherGameOption } + plays.at(game));
+        if (!games[game].waitForStarted(ProcessTimeoutMs))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -128,6 +158,12 @@ private slots:
     void damagedFileIsLeftAlone();
     void gameEntersOnlyASongPlayedToItsEnd();
     void folderThePlayerCannotWriteEntersNothing();
+    void backupHoldsTheFileBeforeTheLastWrite();
+    void damagedFileComesBackFromItsBackup_data();
+    void damagedFileComesBackFromItsBackup();
+    void lockThatIsNoFileEntersNothing_data();
+    void lockThatIsNoFileEntersNothing();
+    void threeGamesFinishingAtOnceOnALargeFile();
 
 private:
     // Plays `song` from the start through `script`, then to its end, and
@@ -165,6 +201,11 @@ ResultsScreen::Play TestRecords::playToEnd(Song* song, const QString& script)
         QTest::qFail("the song did not end on its results", __FILE__, __LINE__);
         return ResultsScreen::Play();
     }
+    // The screen shows the records once the play's entry has ended.
+    QElapsedTimer waited;
+    waited.start();
+    while (results->play.recordsEntry && waited.elapsed() < ProcessTimeoutMs)
+        QTest::qWait(5);
     return results->play;
 }
 
@@ -596,6 +637,161 @@ void TestRecords::selectionShowsTheHighlightedSongsRecord()
     QCOMPARE(differencesAbove(firstWith, firstWithout, size.height(), swaying), 0);
     QCOMPARE(differencesAbove(secondWith, secondWithout, barTop, swaying), 0);
     QVERIFY(differencesAbove(secondWith, secondWithout, size.height(), swaying) > 0);
+}
+
+// Each write keeps the file it replaces beside it, once the new one is
+// whole.
+void TestRecords::backupHoldsTheFileBeforeTheLastWrite()
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(RecordsFile);
+    const QString backup = Records::backupOf(path);
+    Records records = Records::fromFile(path);
+    QVERIFY(records.enter(tune(), 100, 1));
+    QVERIFY(!QFile::exists(backup));
+    const QByteArray first = readFile(path);
+    QVERIFY(records.enter(tune("songs/other.song"), 200, 2));
+    QCOMPARE(readFile(backup), first);
+    const QByteArray second = readFile(path);
+    // A play that improves nothing writes nothing, the backup included.
+    QVERIFY(records.enter(tune(), 50, 1));
+    QCOMPARE(readFile(backup), first);
+    QVERIFY(records.enter(tune(), 300, 3));
+    QCOMPARE(readFile(backup), second);
+    QCOMPARE(bestOf(Records::fromFile(backup), tune()), QString("100/1"));
+}
+
+void TestRecords::damagedFileComesBackFromItsBackup_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("expected");
+    // The backup holds tune 100/1 and other 200/2; the file held tune
+    // 300/3 as well before it was damaged.
+    QTest::newRow("cut short after the record of tune") << "cut" << "300/3 200/2";
+    QTest::newRow("cut short in the record of tune") << "cut inside" << "100/1 200/2";
+    QTest::newRow("garbage") << "garbage" << "100/1 200/2";
+    QTest::newRow("another version") << "version" << "300/3 200/2";
+}
+
+// A damaged file beside a whole backup: at the next start the records of
+// the backup are there, with every whole record the damaged file still
+// holds, and the lines say so; the damaged file is kept aside as it was.
+void TestRecords::damagedFileComesBackFromItsBackup()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    const QString path = home.filePath(RecordsFile);
+    const Song song = tune();
+    const Song other = tune("songs/other.song");
+    {
+        Records records = Records::fromFile(path);
+        QVERIFY(records.enter(song, 100, 1));
+        QVERIFY(records.enter(other, 200, 2));
+        QVERIFY(records.enter(song, 300, 3));
+    }
+    const QByteArray whole = readFile(path);
+    const int record = whole.indexOf(Records::keyOf(song).toUtf8());
+    QVERIFY(record > 0);
+    QByteArray damaged;
+    if (damage == "cut")
+        damaged = whole.left(whole.indexOf('}', record) + 1);
+    else if (damage == "cut inside")
+        damaged = whole.left(whole.indexOf("streak", record));
+    else if (damage == "garbage")
+        damaged = "\x01\x02 not records";
+    else
+        damaged = QByteArray(whole).replace("\"version\": 1", "\"version\": 7");
+    QVERIFY(writeFile(path, damaged));
+
+    ConsoleRecorder console;
+    Records::setForThisRun(Records::fromFile(path));
+    QCOMPARE(Records::ofThisRun().state(), Records::Kept);
+    QCOMPARE(bestOf(Records::ofThisRun(), song) + " " + bestOf(Records::ofThisRun(), other), expected);
+    QCOMPARE(console.lines().size(), 2);
+    QVERIFY2(console.lines().at(0).startsWith(QString("Records file '%1' ").arg(path)), qPrintable(console.lines().at(0)));
+    QVERIFY2(console.lines().at(0).contains(
+                 QString("; its records come back from the backup '%1.bak' (2 records), with ").arg(path)),
+             qPrintable(console.lines().at(0)));
+    QCOMPARE(console.lines().at(1),
+             QString("Records file '%1' is written anew; the damaged file is kept as '%1.damaged'").arg(path));
+    QCOMPARE(readFile(path + ".damaged"), damaged);
+    // The file reads whole again, and takes the next play.
+    QCOMPARE(bestOf(Records::fromFile(path), song) + " " + bestOf(Records::fromFile(path), other), expected);
+    QVERIFY(Records::ofThisRun().enter(tune("songs/third.song"), 5, 1));
+    QCOMPARE(bestOf(Records::fromFile(path), tune("songs/third.song")), QString("5/1"));
+}
+
+void TestRecords::lockThatIsNoFileEntersNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "is a directory";
+    QTest::newRow("a FIFO") << "is a FIFO";
+}
+
+// A folder or a FIFO where the lock goes would keep every game waiting: the
+// play is not entered, at once, and the line says what stands there.
+void TestRecords::lockThatIsNoFileEntersNothing()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir home;
+    const QString path = home.filePath(RecordsFile);
+    QVERIFY(Records::fromFile(path).enter(tune(), 50, 1));
+    const QString lock = path + ".lock";
+    if (kind == "is a FIFO")
+        QVERIFY(mkfifo(qPrintable(lock), 0644) == 0);
+    else
+        QVERIFY(QDir().mkpath(lock));
+    const QByteArray content = readFile(path);
+
+    ConsoleRecorder console;
+    Records records = Records::fromFile(path);
+    QVERIFY(!records.enter(tune(), 500, 5));
+    QCOMPARE(console.lines(), QStringList{ QString("Records file '%1' cannot be locked (its lock '%1.lock' %2); this "
+                                                   "result is not entered")
+                                               .arg(path, kind) });
+    QCOMPARE(readFile(path), content);
+    QCOMPARE(records.state(), Records::Kept);
+}
+
+// Three games share a records file of a hundred thousand records and finish
+// at the same moment, round after round: every result is entered, and
+// every record that was there stays.
+void TestRecords::threeGamesFinishingAtOnceOnALargeFile()
+{
+    QProcess games[3];
+    const QList<QStringList> plays{ { "songs/one.song", "500", "3" },
+                                    { "songs/two.song", "300", "7" },
+                                    { "songs/one.song", "400", "9" } };
+    QVERIFY(startOtherGames(games, plays));
+    const QByteArray large = recordsOf(LargeFileRecords);
+    for (int round = 1; round <= LargeFileRounds; ++round) {
+        const QString where = QString("round %1").arg(round);
+        QTemporaryDir home;
+        const QString path = home.filePath(RecordsFile);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(writeFile(path, large));
+
+        for (QProcess& game : games)
+            tell(game, path.toUtf8());
+        for (QProcess& game : games)
+            QVERIFY2(nextLineOf(game, LargeFileTimeoutMs) == "ready", qPrintable(where));
+        for (QProcess& game : games)
+            tell(game, "go");
+        for (QProcess& game : games)
+            QVERIFY2(nextLineOf(game, LargeFileTimeoutMs) == "entered",
+                     qPrintable(where + ": " + game.readAllStandardError()));
+
+        const Records after = Records::fromFile(path);
+        const QStringList bests{ bestOf(after, tune("songs/one.song")), bestOf(after, tune("songs/two.song")) };
+        QVERIFY2(bests == QStringList({ "500/9", "300/7" }), qPrintable(where + ": " + bests.join(' ')));
+        QVERIFY2(readFile(path).count("\"score\"") == LargeFileRecords + 2, qPrintable(where));
+    }
+    for (QProcess& game : games) {
+        game.closeWriteChannel();
+        QVERIFY(game.waitForFinished(ProcessTimeoutMs));
+        QCOMPARE(game.exitCode(), 0);
+    }
 }
 
 int main(int argc, char* argv[])

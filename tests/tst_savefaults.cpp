@@ -1,14 +1,24 @@
 // Saving a song onto a disk that is full, or fills up half way through the
 // save: the editor says "Saving failed", the song file on the disk stays
 // byte for byte what it was, nothing is left beside it, and once there is
-// room again the same song saves.
+// room again the same song saves. The records and the window mode on such
+// a disk stay as they were, and the results claim no record. A song in a
+// folder the player cannot write is saved as the player's own copy.
 
 #include "FileContent.h"
+#include "GameFolders.h"
+#include "GameReplay.h"
+#include "Records.h"
+#include "MainMenu.h"
+#include "BGSpinner.h"
+#include "ResultsScreen.h"
 #include "SongEditor.h"
 #include "Song.h"
 #include "TestSupport.h"
+#include "WindowMode.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +26,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -70,13 +81,29 @@ class TestSaveFaults : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
+    void recordsOnAFullDiskStayAsTheyWere_data();
+    void recordsOnAFullDiskStayAsTheyWere();
+    void windowModeOnAFullDiskStaysAsItWas();
+    void songInAFolderThePlayerCannotWriteGoesToTheirCopy();
+
+private:
+    Honkarama* window = nullptr;
 };
 
 void TestSaveFaults::initTestCase()
 {
-    QVERIFY(openAudioOnce());
+    window = openGameWindow();
+    QVERIFY(window);
+    window->hide();
+}
+
+void TestSaveFaults::cleanupTestCase()
+{
+    delete window;
+    Records::setForThisRun(Records());
 }
 
 void TestSaveFaults::fullDiskKeepsTheOldFile_data()
@@ -124,6 +151,133 @@ void TestSaveFaults::fullDiskKeepsTheOldFile()
     Song saved;
     QVERIFY(saved.loadFile(path));
     QCOMPARE(saved.notes, song.notes);
+}
+
+void TestSaveFaults::recordsOnAFullDiskStayAsTheyWere_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<QString>("line");
+    // No room even for the lock.
+    QTest::newRow("full disk") << qint64(0)
+                               << "Records file '@' cannot be locked (No space left on device); this result is not entered";
+    // Room for the lock and a quarter of the new file.
+    QTest::newRow("4 KB left") << FillChunk
+                               << "Records file '@' cannot be written (No space left on device); this result is not "
+                                  "entered, and the file stays as it was";
+}
+
+// A play that beat its record, on a disk without room for the records of
+// 150 songs: the file stays byte for byte, the console says the play is
+// not entered, and the results claim no record.
+void TestSaveFaults::recordsOnAFullDiskStayAsTheyWere()
+{
+    QFETCH(qint64, room);
+    QFETCH(QString, line);
+    if (geteuid() != 0)
+        QSKIP("mounting a small disk needs root");
+    QTemporaryDir dir;
+    SmallDisk disk(dir.path());
+    if (!disk.mounted)
+        QSKIP(qPrintable("this machine does not let the test mount a small disk: " + disk.error));
+
+    const QString path = dir.filePath("records.json");
+    Song song = songOf({ 0, 0, 1, 0, 1, 0 });
+    song.fileName = "songs/tune.song";
+    {
+        Records records = Records::fromFile(path);
+        for (int i = 0; i < 150; ++i) {
+            Song other = songOf({ 0, 1 });
+            other.fileName = QString("songs/other-%1.song").arg(i);
+            QVERIFY(records.enter(other, 1000 + i, 10));
+        }
+        QVERIFY(records.enter(song, 100, 1));
+    }
+    const QByteArray before = readFile(path);
+    QVERIFY(before.size() > 15000);
+    QVERIFY(QFile::remove(Records::backupOf(path)));
+    QVERIFY(fillDisk(dir.filePath(FillerName), room));
+    Records::setForThisRun(Records::fromFile(path));
+
+    ConsoleRecorder console;
+    Replay replay(window, &song);
+    replay.play("@2.1 +1 -1 @4.1 +1 -1");
+    replay.runTo(1e9);
+    ResultsScreen* results = qobject_cast<ResultsScreen*>(window->currentScene);
+    QVERIFY(results);
+    QElapsedTimer waited;
+    waited.start();
+    while (results->play.recordsEntry && waited.elapsed() < 30000)
+        QTest::qWait(5);
+    QVERIFY(!results->play.best);
+    QVERIFY(!results->play.newBestScore && !results->play.newBestStreak);
+    QVERIFY(results->play.recordsKept);
+    QCOMPARE(console.lines().filter("Records file"), QStringList{ line.replace('@', path) });
+    QVERIFY(console.lines().contains("Score 200, longest streak 2; not entered in the records"));
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({ FillerName, "records.json" }));
+    // What the records in memory say is what the file holds.
+    QCOMPARE(Records::ofThisRun().best(song)->score, 100);
+    window->setScene(new MainMenu(new BGSpinner));
+    Records::setForThisRun(Records());
+}
+
+// The window mode the game ends with, on a full disk: the old file stays.
+void TestSaveFaults::windowModeOnAFullDiskStaysAsItWas()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a small disk needs root");
+    QTemporaryDir dir;
+    SmallDisk disk(dir.path());
+    if (!disk.mounted)
+        QSKIP(qPrintable("this machine does not let the test mount a small disk: " + disk.error));
+    const QString path = WindowMode::fileIn(dir.path());
+    QVERIFY(WindowMode(WindowMode::Maximized, QSize(800, 500)).save(path));
+    const QByteArray before = readFile(path);
+    QVERIFY(fillDisk(dir.filePath(FillerName), 0));
+
+    ConsoleRecorder console;
+    QVERIFY(!WindowMode(WindowMode::FullScreen, QSize(1280, 800)).save(path));
+    QCOMPARE(console.lines().size(), 1);
+    QVERIFY2(console.lines().first().startsWith(QString("Failed to ")), qPrintable(console.lines().first()));
+    QCOMPARE(readFile(path), before);
+}
+
+// The game's songs folder, here one the player cannot write, is never
+// written: the song goes to the player's own copy, which takes its place,
+// and the line says where.
+void TestSaveFaults::songInAFolderThePlayerCannotWriteGoesToTheirCopy()
+{
+    QTemporaryDir dir;
+    const QString songs = dir.filePath("game/songs");
+    QVERIFY(QDir().mkpath(songs));
+    const QString path = songs + "/old.song";
+    QVERIFY(writeFile(path, OldSong));
+    const QString playerData = dir.filePath("player");
+    QVERIFY(QDir().mkpath(playerData));
+    const GameFolders folders = GameFolders::installed(dir.filePath("elsewhere"), playerData, dir.filePath("config"));
+    QVERIFY(chmod(qPrintable(dir.path()), 0755) == 0 && chmod(qPrintable(songs), 0555) == 0
+            && chmod(qPrintable(playerData), 0777) == 0);
+
+    Song song;
+    QVERIFY(song.loadFile(path));
+    song.notes << 1 << 1 << 0 << 2;
+    ConsoleRecorder console;
+    bool saved = false;
+    {
+        ActAsOrdinaryUser user;
+        QVERIFY(user.ok());
+        saved = song.saveEdited(folders);
+    }
+    QVERIFY(chmod(qPrintable(songs), 0755) == 0);
+    QVERIFY(saved);
+    const QString copy = folders.playerSongsFolder() + "old.song";
+    QCOMPARE(song.fileName, copy);
+    QCOMPARE(readFile(path), OldSong);
+    QCOMPARE(readFile(copy), QByteArray("NAME Old\nBPM 100\nDIFFICULTY EASY\n0\n1\n1\n1\n0\n2\n"));
+    QCOMPARE(console.lines(), QStringList{ QString("The folder of '%1' cannot be written (Permission denied); the song "
+                                                   "is saved as your own copy '%2'")
+                                               .arg(path, copy) });
+    QCOMPARE(QDir(songs).entryList(QDir::Files | QDir::Hidden), QStringList{ "old.song" });
 }
 
 QTEST_MAIN(TestSaveFaults)

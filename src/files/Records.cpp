@@ -134,8 +134,10 @@ public:
             *why = QStringLiteral("its lock '%1' %2").arg(printable(lockPath), standing);
             return false;
         }
+        errno = 0;
         if (lock.tryLock(LockWaitMs))
             return true;
+        const int error = errno;
         switch (lock.error()) {
         case QLockFile::LockFailedError:
             *why = QStringLiteral("another game holds it");
@@ -144,7 +146,8 @@ public:
             *why = QStringLiteral("permission denied");
             break;
         default:
-            *why = QStringLiteral("unknown error");
+            // The lock file could not be made: a full disk, for one.
+            *why = error != 0 ? qt_error_string(error) : QStringLiteral("unknown error");
             break;
         }
         return false;

@@ -24,6 +24,10 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace {
 
 using Notes = QList<QPair<int, long>>;
@@ -339,6 +343,8 @@ private slots:
     void rejectsBadInput_data();
     void rejectsBadInput();
     void refusesTheCraftedTempoMapAtOnce();
+    void refusesFifosAndDevices_data();
+    void refusesFifosAndDevices();
 };
 
 void TestImport::makesTheExactSong_data()
@@ -547,6 +553,11 @@ void TestImport::listsTheTracks_data()
                         "Track 2 \"Drums\": 16 notes, C6 to D6; named as drums, bass or percussion (never imported by default)",
                         "Track 3 \"Flute\": 7 notes, C4 to A4; imported by default: the highest track that plays mostly "
                         "one note at a time" };
+    MidiFixture escapes(1);
+    escapes.addMelody(escapes.addTrack("\x1b]0;owned\x07Lead \x1b[2J"), 0, Scale);
+    QTest::newRow("terminal escapes in a name")
+        << escapes.bytes()
+        << QStringList{ "Track 1 \"?]0;owned?Lead ?[2J\": 8 notes, C4 to C5; imported by default: named as a melody" };
     QTest::newRow("chords only") << chords()
                                  << QStringList{ "Track 1 (no name): no notes",
                                                  "Track 2 \"Piano\": 13 notes, C4 to C5; imported by default: the highest track" };
@@ -655,6 +666,10 @@ void TestImport::rejectsBadInput_data()
                                             << "--from takes a number of seconds from 0 to 86400, not 'soon'";
     QTest::newRow("--length of nothing") << complete << QStringList{ "--length", "0" } << 2
                                          << "--length takes a number of seconds above 0, up to 86400, not '0'";
+    QTest::newRow("--from far beyond any tune") << complete << QStringList{ "--from", "1e308" } << 2
+                                                << "--from takes a number of seconds from 0 to 86400, not '1e308'";
+    QTest::newRow("--length far beyond any tune") << complete << QStringList{ "--length", "86401" } << 2
+                                                  << "--length takes a number of seconds above 0, up to 86400, not '86401'";
     QTest::newRow("one output file for four songs") << complete << QStringList{ "--difficulty", "all" } << 2
                                                     << "--output names the file of one song; --output-dir takes several";
 }
@@ -689,6 +704,60 @@ void TestImport::rejectsBadInput()
     if (!midi.isNull())
         expectedFiles.append("tune.mid");
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), expectedFiles);
+}
+
+void TestImport::refusesFifosAndDevices_data()
+{
+    QTest::addColumn<QString>("input");  // what stands at tune.mid
+    QTest::addColumn<QString>("output"); // what stands at the output's path
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a FIFO as the tune") << "FIFO" << "nothing" << "tune.mid: it is a FIFO, not a file";
+    QTest::newRow("a link to a device as the tune") << "link to a device" << "nothing" << "tune.mid: it is a device, not a file";
+    QTest::newRow("a FIFO as the output") << "tune" << "FIFO" << "cannot write out.song (is a FIFO)";
+    QTest::newRow("a device as the output") << "tune" << "device" << "cannot write out.song (is a device)";
+    QTest::newRow("a folder as the output") << "tune" << "folder" << "cannot write out.song (is a directory)";
+}
+
+// Nothing is read from a FIFO or a device, which could wait for ever or
+// never end, and neither is replaced by a file: the importer says what it
+// is and fails, and what stood there stays.
+void TestImport::refusesFifosAndDevices()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    const QString tune = folder.filePath("tune.mid");
+    const QString song = folder.filePath("out.song");
+    if (input == "FIFO")
+        QVERIFY(mkfifo(qPrintable(tune), 0644) == 0);
+    else if (input == "link to a device")
+        QVERIFY(symlink("/dev/zero", qPrintable(tune)) == 0);
+    else
+        QVERIFY(writeFile(tune, melodyFile(Scale)));
+    if (output == "FIFO") {
+        QVERIFY(mkfifo(qPrintable(song), 0644) == 0);
+    } else if (output == "folder") {
+        QVERIFY(QDir().mkpath(song));
+    } else if (output == "device") {
+        // A device of the test's own, like /dev/full: one of the machine's
+        // is never put at stake.
+        if (geteuid() != 0)
+            QSKIP("making a device needs root");
+        QVERIFY(mknod(qPrintable(song), S_IFCHR | 0666, makedev(1, 7)) == 0);
+    }
+    struct stat before;
+    const bool outputStood = lstat(qPrintable(song), &before) == 0;
+
+    const ImporterRun run = runImporter({ tune, "--output", song }, playerDataHome().path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.errors, "honkarama-import: " + QString(message).replace("tune.mid", tune).replace("out.song", song) + '\n');
+    struct stat after;
+    QCOMPARE(lstat(qPrintable(song), &after) == 0, outputStood);
+    if (outputStood) {
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
 }
 
 // 184 KB whose reading once took minutes. It is refused from its header

@@ -92,6 +92,7 @@ private slots:
     void newSongLeftWithYOrN();
     void theGamePlaysWhatTheFileHolds_data();
     void theGamePlaysWhatTheFileHolds();
+    void fileThatBecameAFifoIsNotReadBack();
 
 private:
     SongEditor* openEditor(Song* song, double position = 0.0);
@@ -756,6 +757,30 @@ void TestEditor::theGamePlaysWhatTheFileHolds()
     QTEST(filed.notes, "played");
     window->setScene(new MainMenu(new BGSpinner));
     Song::cache.clear();
+}
+
+// N reads the song's file again, to play what it holds: a FIFO put in its
+// place meanwhile is refused at once, and the song, whose file holds no
+// song now, leaves the list.
+void TestEditor::fileThatBecameAFifoIsNotReadBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("changed.song");
+    QVERIFY(writeFile(path, "NAME Changed\nBPM 120\nDIFFICULTY EASY\n0\n1\n"));
+    Song::cache.clear();
+    Song* song = Song::addToLibrary(Song());
+    QVERIFY(song->loadFile(path));
+    SongEditor* editor = openEditor(song);
+    pressKeys(editor, "1, Escape");
+    QCOMPARE(editor->prompt, SongEditor::LeavePrompt);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(mkfifo(qPrintable(path), 0644) == 0);
+
+    ConsoleRecorder console;
+    pressKeys(editor, "N");
+    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+    QCOMPARE(console.lines(), QStringList{ QString("Failed to open file '%1' (is a FIFO)").arg(path) });
+    QVERIFY(Song::cache.isEmpty());
 }
 
 QTEST_MAIN(TestEditor)

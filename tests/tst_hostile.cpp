@@ -185,6 +185,13 @@ void TestHostileSongs::addHostileSongs()
         << songFile("NAME Above\nBPM 120\nDIFFICULTY EASY\n", 7, { 0, 2, 3, 4, 4, 1, 4 }) << true;
     QTest::newRow("a name of 10,000 characters")
         << songFile("NAME " + longName() + "\nBPM 120\nDIFFICULTY EASY\n", 3, { 0, 1, 0 }) << true;
+    QTest::newRow("a name of a million characters")
+        << songFile("NAME " + QByteArray(1 << 20, 'W') + "\nBPM 120\nDIFFICULTY EASY\n", 3, { 0, 1, 0 }) << true;
+    // In UTF-8, as its mark says: U+0301, the combining acute accent.
+    QTest::newRow("a letter under 50,000 accents")
+        << songFile("\xef\xbb\xbfNAME a" + QByteArray("\xcc\x81").repeated(50000) + "\nBPM 120\nDIFFICULTY EASY\n", 3,
+                    { 0, 1, 0 })
+        << true;
 }
 
 void TestHostileSongs::gameEndsOrCanBeQuit_data()

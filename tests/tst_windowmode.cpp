@@ -33,6 +33,8 @@ private slots:
     void writesWhatItReadsBack_data();
     void writesWhatItReadsBack();
     void bothModesOnTheCommandLineAreRefused();
+    void keepsToTheScreens_data();
+    void keepsToTheScreens();
 };
 
 void TestWindowMode::readsTheFile_data()
@@ -119,6 +121,40 @@ void TestWindowMode::bothModesOnTheCommandLineAreRefused()
     QCOMPARE(game.exitCode(), 2);
     QCOMPARE(QString::fromLocal8Bit(game.readAllStandardError()),
              QString("honkarama: --fullscreen and --windowed cannot both be given\n"));
+}
+
+void TestWindowMode::keepsToTheScreens_data()
+{
+    QTest::addColumn<WindowMode>("read");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("expected");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("the largest the file may hold") << WindowMode(WindowMode::Window, { 32767, 32767 }) << QSize(1280, 800)
+                                                   << QSize(1280, 800)
+                                                   << "Window mode: a window of 32767 x 32767 is larger than any screen; "
+                                                      "starting with 1280 x 800";
+    QTest::newRow("too wide only") << WindowMode(WindowMode::Maximized, { 3000, 700 }) << QSize(1920, 1080)
+                                   << QSize(1920, 700)
+                                   << "Window mode: a window of 3000 x 700 is larger than any screen; starting with 1920 x 700";
+    QTest::newRow("as large as the screen") << WindowMode(WindowMode::FullScreen, { 1280, 800 }) << QSize(1280, 800)
+                                            << QSize(1280, 800) << QString();
+    QTest::newRow("no screen known") << WindowMode(WindowMode::Window, { 5000, 5000 }) << QSize() << QSize(5000, 5000)
+                                     << QString();
+}
+
+// A window's pictures take memory in proportion to its size: no window
+// opens larger than the screens the window system reports.
+void TestWindowMode::keepsToTheScreens()
+{
+    QFETCH(WindowMode, read);
+    QFETCH(QSize, screen);
+    QFETCH(QSize, expected);
+    QFETCH(QString, line);
+    ConsoleRecorder recorder;
+    const WindowMode bounded = read.boundedBy(screen);
+    QCOMPARE(bounded.kind(), read.kind());
+    QCOMPARE(bounded.windowSize(), expected);
+    QCOMPARE(ConsoleRecorder::lines(), line.isEmpty() ? QStringList() : QStringList{ line });
 }
 
 QTEST_GUILESS_MAIN(TestWindowMode)

@@ -11,12 +11,16 @@
 //    start-up; then a real game of a short song played to its end in the
 //    window, with the records of this run in such a file: the longest the
 //    window went without a frame from just before the song's end until
-//    its results show the records, and how long those took to come;
+//    its results show the records, and how long those took to come,
+//    beside the same game in a run that keeps no records;
 //  - the song reader's line cutter on one line of 40 and of 80 MB, held in
 //    memory: seconds, and megabytes a second;
 //  - the song list's frames a second with a song whose NAME is 1 MB long,
 //    and with one whose NAME is a letter under 50,000 combining accents,
-//    beside a list of short names.
+//    beside a list of short names;
+//  - the record key of a song of 8 million beats: working it out, and a
+//    change of the song list's highlight to the song and back once it is
+//    known.
 // Absolute figures vary from machine to machine; the ratios between the
 // rows are the figures to compare.
 
@@ -35,6 +39,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPair>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -48,7 +54,8 @@ namespace {
 
 const int DefaultRounds = 5;
 const double DefaultSeconds = 6.0;
-const int RecordCounts[] = { 10000, 100000 };
+// 0: a run that keeps no records, whose song's end is the reference.
+const int RecordCounts[] = { 0, 10000, 100000 };
 const int LineMegabytes[] = { 40, 80 };
 // The frames looked at begin this long before the song's end.
 const qint64 BeforeTheEndMs = 500;
@@ -171,7 +178,7 @@ EntryFigures measureEntry(StampedWindow& window, int count, int rounds)
     std::vector<double> gaps;
     std::vector<double> shown;
     for (int round = 0; round < rounds; ++round) {
-        Records::setForThisRun(Records::fromFile(path));
+        Records::setForThisRun(count > 0 ? Records::fromFile(path) : Records());
         Song song = shortSong(QStringLiteral("songs/played-%1.song").arg(round));
         Game* game = new Game;
         game->setSong(&song);
@@ -245,6 +252,39 @@ double listFramesPerSecond(StampedWindow& window, const QString& name, double se
     return rate;
 }
 
+// Milliseconds: working out the key of a song of `beats` beats, and the
+// median change of the list's highlight onto it and away.
+QPair<double, double> measureRecordKey(StampedWindow& window, int beats)
+{
+    const QList<Song> library = Song::cache;
+    Song::cache.clear();
+    Song huge = shortSong(QStringLiteral("songs/huge.song"));
+    huge.notes.resize(beats);
+    for (int beat = 0; beat < beats; ++beat)
+        huge.notes[beat] = beat % 5;
+    QElapsedTimer timer;
+    timer.start();
+    huge.recordKey();
+    const double first = timer.nsecsElapsed() / 1e6;
+    Song::cache << shortSong(QStringLiteral("songs/small.song")) << huge;
+    // The list looks up the highlighted song's record.
+    QTemporaryDir home;
+    Records::setForThisRun(Records::fromFile(home.filePath("records.json")));
+    SongSelect* list = new SongSelect(new Game, new BGSpinner);
+    window.setScene(list);
+    std::vector<double> changes;
+    for (int change = 0; change < 10; ++change) {
+        QKeyEvent down(QEvent::KeyPress, change % 2 == 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        timer.restart();
+        list->keyPressEvent(&down);
+        changes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    window.setScene(new MainMenu(new BGSpinner));
+    Records::setForThisRun(Records());
+    Song::cache = library;
+    return qMakePair(first, median(changes));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -312,5 +352,14 @@ int main(int argc, char* argv[])
         printf("%32s %8.1f\n", row.what, rate);
         fflush(stdout);
     }
+
+    const int beats = 8000000;
+    QPair<double, double> key;
+    {
+        QuietStdout quiet;
+        key = measureRecordKey(window, beats);
+    }
+    printf("\nThe record key of a song of %d beats\n", beats);
+    printf("%32s %10.1f ms\n%32s %10.1f us\n", "worked out once", key.first, "a change of the highlight", key.second * 1000);
     return 0;
 }

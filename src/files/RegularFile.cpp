@@ -39,7 +39,8 @@ RegularFile::Outcome refuseAsTooLarge(qint64 most, QString* why)
     return RegularFile::TooLarge;
 }
 
-// Reads `size` bytes and one more, to see whether the file grew.
+// Reads the `size` bytes the file has, and no further than `most` and one
+// more where it grew meanwhile.
 RegularFile::Outcome readAll(int descriptor, qint64 size, qint64 most, QByteArray* content, QString* why)
 {
     content->resize(int(std::min(size, most) + 1));
@@ -53,7 +54,9 @@ RegularFile::Outcome readAll(int descriptor, qint64 size, qint64 most, QByteArra
             return RegularFile::CannotOpen;
         }
         done += got;
-        if (got == 0 || done == content->size())
+        // The size the file has is known: a file of any size comes in one
+        // call where the system gives it whole.
+        if (got == 0 || done >= size)
             break;
     }
     if (done > most)

@@ -28,7 +28,9 @@
 #include "Game.h"
 #include "Honkarama.h"
 #include "MainMenu.h"
+#include "QuietStdout.h"
 #include "Records.h"
+#include "RecordsFile.h"
 #include "ResultsScreen.h"
 #include "SDLSupport.h"
 #include "Song.h"
@@ -76,28 +78,6 @@ protected:
     }
 };
 
-// Many frames print their console line; the table should stand out.
-class QuietStdout
-{
-public:
-    QuietStdout()
-    {
-        fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-
-private:
-    int saved;
-};
 
 double median(std::vector<double> values)
 {
@@ -105,17 +85,6 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values.at(values.size() / 2);
 }
 
-// A records file as the game writes it, of `count` records.
-QByteArray recordsOf(int count)
-{
-    QByteArray text = "{\n    \"records\": {\n";
-    for (int i = 0; i < count; ++i) {
-        text += "        \"song-" + QByteArray::number(i) + ".song " + QByteArray::number(0x1000000000000000ll + i, 16)
-            + "\": {\n            \"score\": " + QByteArray::number(i) + ",\n            \"streak\": 1\n        }";
-        text += i + 1 < count ? ",\n" : "\n";
-    }
-    return text + "    },\n    \"version\": 1\n}\n";
-}
 
 // A short song: its end comes a few seconds after it starts.
 Song shortSong(const QString& fileName)
@@ -152,7 +121,7 @@ EntryFigures measureEntry(StampedWindow& window, int count, int rounds)
 {
     QTemporaryDir home;
     const QString path = home.filePath("records.json");
-    const QByteArray content = recordsOf(count);
+    const QByteArray content = recordsFileOf(count);
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(content);

@@ -31,6 +31,7 @@
 #include "Game.h"
 #include "MainMenu.h"
 #include "ReferenceEditorFrame.h"
+#include "QuietStdout.h"
 #include "ReferenceGameFrame.h"
 #include "ResultsScreen.h"
 #include "SDLSupport.h"
@@ -84,28 +85,6 @@ struct Scenario
     BenchWindow::Pace pace = { 0, 0, 0 };
 };
 
-// Many frames print their console line; the table should stand out.
-class QuietStdout
-{
-public:
-    QuietStdout()
-    {
-        fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-
-private:
-    int saved;
-};
 
 void fillLongSongList()
 {

@@ -11,6 +11,7 @@
 #include "GameReplay.h"
 #include "MainMenu.h"
 #include "Records.h"
+#include "RecordsFile.h"
 #include "ResultsScreen.h"
 #include "ScreenText.h"
 #include "SongSelect.h"
@@ -114,18 +115,6 @@ QByteArray nextLineOf(QProcess& game, int timeoutMs = ProcessTimeoutMs)
     return game.readLine().trimmed();
 }
 
-// A records file of `count` records as the game writes it, the song of
-// record i named song-i.song.
-QByteArray recordsOf(int count)
-{
-    QByteArray text = "{\n    \"records\": {\n";
-    for (int i = 0; i < count; ++i) {
-        text += "        \"song-" + QByteArray::number(i) + ".song " + QByteArray::number(0x1000000000000000ll + i, 16)
-            + "\": {\n            \"score\": " + QByteArray::number(i) + ",\n            \"streak\": 1\n        }";
-        text += i + 1 < count ? ",\n" : "\n";
-    }
-    return text + "    },\n    \"version\": 1\n}\n";
-}
 
 // The other games, each entering the play given on its command line.
 bool startOtherGames(QProcess* games, const QList<QStringList>& plays)
@@ -764,7 +753,7 @@ void TestRecords::threeGamesFinishingAtOnceOnALargeFile()
                                     { "songs/two.song", "300", "7" },
                                     { "songs/one.song", "400", "9" } };
     QVERIFY(startOtherGames(games, plays));
-    const QByteArray large = recordsOf(LargeFileRecords);
+    const QByteArray large = recordsFileOf(LargeFileRecords);
     for (int round = 1; round <= LargeFileRounds; ++round) {
         const QString where = QString("round %1").arg(round);
         QTemporaryDir home;

@@ -60,6 +60,15 @@ public:
     QString error;
 };
 
+// A small disk mounted over the folder `dir`, as CI runs the tests, as root;
+// the test skips with the reason where none can be mounted.
+#define MOUNT_SMALL_DISK_OR_SKIP(disk, dir) \
+    if (geteuid() != 0) \
+        QSKIP("mounting a small disk needs root"); \
+    SmallDisk disk((dir).path()); \
+    if (!disk.mounted) \
+    QSKIP(qPrintable("this machine does not let the test mount a small disk: " + disk.error))
+
 // Writes a filler file until the disk takes no more, then gives back
 // `room` bytes of it.
 bool fillDisk(const QString& path, qint64 room)
@@ -119,12 +128,8 @@ void TestSaveFaults::fullDiskKeepsTheOldFile()
 {
     QFETCH(qint64, room);
     QFETCH(int, slotCount);
-    if (geteuid() != 0)
-        QSKIP("mounting a small disk needs root");
     QTemporaryDir dir;
-    SmallDisk disk(dir.path());
-    if (!disk.mounted)
-        QSKIP(qPrintable("this machine does not let the test mount a small disk: " + disk.error));
+    MOUNT_SMALL_DISK_OR_SKIP(disk, dir);
 
     const QString path = dir.filePath(SongName);
     QVERIFY(writeFile(path, OldSong));
@@ -173,12 +178,8 @@ void TestSaveFaults::recordsOnAFullDiskStayAsTheyWere()
 {
     QFETCH(qint64, room);
     QFETCH(QString, line);
-    if (geteuid() != 0)
-        QSKIP("mounting a small disk needs root");
     QTemporaryDir dir;
-    SmallDisk disk(dir.path());
-    if (!disk.mounted)
-        QSKIP(qPrintable("this machine does not let the test mount a small disk: " + disk.error));
+    MOUNT_SMALL_DISK_OR_SKIP(disk, dir);
 
     const QString path = dir.filePath("records.json");
     Song song = songOf({ 0, 0, 1, 0, 1, 0 });
@@ -224,12 +225,8 @@ void TestSaveFaults::recordsOnAFullDiskStayAsTheyWere()
 // The window mode the game ends with, on a full disk: the old file stays.
 void TestSaveFaults::windowModeOnAFullDiskStaysAsItWas()
 {
-    if (geteuid() != 0)
-        QSKIP("mounting a small disk needs root");
     QTemporaryDir dir;
-    SmallDisk disk(dir.path());
-    if (!disk.mounted)
-        QSKIP(qPrintable("this machine does not let the test mount a small disk: " + disk.error));
+    MOUNT_SMALL_DISK_OR_SKIP(disk, dir);
     const QString path = WindowMode::fileIn(dir.path());
     QVERIFY(WindowMode(WindowMode::Maximized, QSize(800, 500)).save(path));
     const QByteArray before = readFile(path);

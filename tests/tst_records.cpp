@@ -153,6 +153,7 @@ private slots:
     void lockThatIsNoFileEntersNothing_data();
     void lockThatIsNoFileEntersNothing();
     void threeGamesFinishingAtOnceOnALargeFile();
+    void fileAboveTheBoundIsKeptInMemoryOnly();
 
 private:
     // Plays `song` from the start through `script`, then to its end, and
@@ -781,6 +782,36 @@ void TestRecords::threeGamesFinishingAtOnceOnALargeFile()
         QVERIFY(game.waitForFinished(ProcessTimeoutMs));
         QCOMPARE(game.exitCode(), 0);
     }
+}
+
+// A records file above the bound is not read: the game keeps the records
+// of its run until it ends, says so once, and writes nothing; its results
+// claim nothing the file would hold.
+void TestRecords::fileAboveTheBoundIsKeptInMemoryOnly()
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(RecordsFile);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QByteArray large = "{" + QByteArray(int(Records::LargestFile), ' ') + "\"records\": {}, \"version\": 1}";
+    QVERIFY(writeFile(path, large));
+
+    ConsoleRecorder console;
+    Records::setForThisRun(Records::fromFile(path));
+    QCOMPARE(Records::ofThisRun().state(), Records::InMemory);
+    QCOMPARE(console.lines(), QStringList{ QString("Records file '%1' is larger than 64 MB; this game keeps its records "
+                                                   "until it ends, and writes none")
+                                               .arg(path) });
+    Song song = tune();
+    const ResultsScreen::Play first = playToEnd(&song, "@2.1 +1 -1");
+    QVERIFY(first.recordsInMemoryOnly);
+    QCOMPARE(first.best->score, 100);
+    QCOMPARE(bestOf(Records::ofThisRun(), song), QString("100/1"));
+    QVERIFY(Records::ofThisRun().enter(song, 300, 3));
+    QCOMPARE(bestOf(Records::ofThisRun(), song), QString("300/3"));
+    QCOMPARE(console.lines().filter("Records file").size(), 1);
+    QVERIFY(console.lines().contains("Score 100, longest streak 1; best so far: score 100, longest streak 1, kept in this game only"));
+    QCOMPARE(QFileInfo(path).size(), qint64(large.size()));
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "records.json" });
 }
 
 int main(int argc, char* argv[])

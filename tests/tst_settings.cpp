@@ -191,6 +191,12 @@ void TestSettings::readsTheFile_data()
         << QByteArray("[broken\nkey1=D\nkey2\n") << Keys{ Qt::Key_D, Qt::Key_2, Qt::Key_3, Qt::Key_4 } << 0
         << QStringList{ "Setting [broken is not a name, \"=\" and a value; ignored",
                         "Setting key2 is not a name, \"=\" and a value; ignored" };
+    // A terminal would take these for commands: the game's own lines show
+    // them as "?".
+    QTest::newRow("terminal escapes in names and values")
+        << QByteArray("key1=\x1b[2J\nkey\x1b]0;x\x07=D\n\x1b[31mred\n") << DefaultKeys << 0
+        << QStringList{ "Setting ?[31mred is not a name, \"=\" and a value; ignored",
+                        "Setting key1 \"?[2J\": not the name of one key; using 1", "Setting key?]0;x? is unknown; ignored" };
 }
 
 void TestSettings::readsTheFile()

@@ -52,6 +52,7 @@ private slots:
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
     void refusesToSaveInPlaceInAReadOnlyFolder();
+    void leavesOutAFileLargerThanASong();
 };
 
 void TestSong::readsLines_data()
@@ -272,6 +273,21 @@ void TestSong::refusesToSaveInPlaceInAReadOnlyFolder()
     QCOMPARE(console.lines(), QStringList{ QString("Failed to open file '%1' (Permission denied)").arg(path) });
     QCOMPARE(readFile(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "test.song" });
+}
+
+// No song takes 4 MB: a larger file is left out before it is read.
+void TestSong::leavesOutAFileLargerThanASong()
+{
+    QTemporaryDir dir;
+    const QByteArray largest = "NAME Large\nBPM 120\nDIFFICULTY EASY\n" + QByteArray("1\n").repeated(2 * 1024 * 1024);
+    const QString path = writeFile(dir, largest.left(int(Song::LargestFile)));
+    Song song;
+    QVERIFY(song.loadFile(path));
+    QVERIFY(writeFile(path, largest.left(int(Song::LargestFile) + 1)));
+    ConsoleRecorder console;
+    QVERIFY(!song.loadFile(path));
+    QCOMPARE(console.lines(),
+             QStringList{ QString("Song file '%1' is larger than 4 MB, the most a song file may take; left out").arg(path) });
 }
 
 QTEST_GUILESS_MAIN(TestSong)

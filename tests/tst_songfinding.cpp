@@ -11,6 +11,7 @@
 #include "SDLSupport.h"
 #include "ScreenText.h"
 #include "Screens.h"
+#include "ShownName.h"
 #include "SongPreview.h"
 #include "TestSupport.h"
 
@@ -81,10 +82,13 @@ bool showsTitle(const QImage& shot, const QString& title)
 bool showsRow(const QImage& shot, const QString& name, int offset)
 {
     const ScreenText text(ListFont);
+    // A name wider than the window shows shortened, as the list shortens it.
+    static const QImage probe(1, 1, QImage::Format_ARGB32);
+    const QString shown = ShownName::fitting(name, QFontMetrics(ListFont, &probe), Screens::WindowSize.width());
     const int y = shot.height() / 2 + offset * text.lineHeight();
     const int sway = offset == 0 ? LargestSway : 0;
     for (int x = -sway; x <= sway; ++x) {
-        if (text.shows(shot, name, QPointF(shot.width() / 2 - text.width(name) / 2 + x, y)))
+        if (text.shows(shot, shown, QPointF(shot.width() / 2 - text.width(shown) / 2 + x, y)))
             return true;
     }
     return false;

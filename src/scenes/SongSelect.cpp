@@ -97,7 +97,7 @@ QString SongSelect::shownText(int row, const QFontMetrics& metrics, int width) c
 {
     auto shown = shownTexts.constFind(row);
     if (shown == shownTexts.constEnd())
-        shown = shownTexts.insert(row, ShownName::fitting(rowText(row), metrics, width - 2 * TitleMargin));
+        shown = shownTexts.insert(row, ShownName::fitting(rowText(row), metrics, width));
     return *shown;
 }
 

@@ -65,7 +65,8 @@ public:
     int shownRow(int place) const;
     // The row's text: a song's name, or "New song".
     QString rowText(int row) const;
-    // The row's text as the list shows it, shortened to fit the window.
+    // The row's text as the list shows it: shortened where it is wider
+    // than the window, `width`.
     QString shownText(int row, const QFontMetrics& metrics, int width) const;
     // The song the highlight is on; nullptr on "New song" and where the
     // search matches nothing.

@@ -8,6 +8,7 @@
 #include "SDLSupport.h"
 #include "Song.h"
 #include "Stopwatch.h"
+#include "TestSongs.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -16,17 +17,6 @@
 #include <algorithm>
 #include <QTest>
 #include <QtGlobal>
-
-// A song of the given notes, not read from any file.
-inline Song songOf(const QVector<int>& notes, int difficulty = 1, int bpm = 120)
-{
-    Song song;
-    song.name = "Test Song";
-    song.bpm = bpm;
-    song.difficulty = difficulty;
-    song.notes = notes;
-    return song;
-}
 
 // A clock that only moves when the test says so. Its timers wait for the
 // test too: they go off in fireDue() once the clock has reached their time.
@@ -37,6 +27,7 @@ public:
         : now(now)
     {
     }
+    double nowMs() const override { return double(*now); }
     void start() override { startedAt = *now; }
     qint64 elapsed() const override { return *now - startedAt; }
     qint64 restart() override
@@ -107,6 +98,15 @@ inline void pressKey(QObject* scene, int key, bool autoRepeat = false)
 {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
     QMetaObject::invokeMethod(scene, "keyPressEvent", Q_ARG(QKeyEvent*, &event));
+}
+
+// A key the window system stamped `stamp` milliseconds, pressed or let go.
+inline void stampedKey(QObject* scene, QEvent::Type type, int key, ulong stamp)
+{
+    QKeyEvent event(type, key, Qt::NoModifier);
+    event.setTimestamp(stamp);
+    QMetaObject::invokeMethod(scene, type == QEvent::KeyPress ? "keyPressEvent" : "keyReleaseEvent",
+                              Q_ARG(QKeyEvent*, &event));
 }
 
 // Presses the keys of a list such as "Z, Ctrl+Shift+Z, Shift+Up, Space"

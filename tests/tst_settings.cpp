@@ -41,15 +41,6 @@ Settings playerSettings(const QString& keys, int inputOffsetMs = 0)
     return Settings::fromValues(values);
 }
 
-// `count` slots of rests with the given notes placed in them.
-QVector<int> restsWith(int count, const QMap<int, int>& placed)
-{
-    QVector<int> notes;
-    for (int slot = 0; slot < count; ++slot)
-        notes << placed.value(slot, 0);
-    return notes;
-}
-
 } // namespace
 
 class TestSettings : public QObject
@@ -61,6 +52,8 @@ private slots:
     void readsTheFile_data();
     void readsTheFile();
     void noFileGivesTheDefaults();
+    void readsTheHitErrorMeter_data();
+    void readsTheHitErrorMeter();
     void gameFollowsThePlayersKeys_data();
     void gameFollowsThePlayersKeys();
     void editorFollowsThePlayersKeys();
@@ -234,6 +227,28 @@ void TestSettings::noFileGivesTheDefaults()
     QCOMPARE(recorder.lines(), QStringList{ "Settings file '" + path + "' cannot be read; using the default settings" });
 }
 
+void TestSettings::readsTheHitErrorMeter_data()
+{
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("console");
+
+    QTest::newRow("off unless asked for") << QVariantMap() << false << QStringList();
+    QTest::newRow("on") << QVariantMap{ { "hitErrorMeter", "on" } } << true << QStringList();
+    QTest::newRow("off") << QVariantMap{ { "hitErrorMeter", "off" } } << false << QStringList();
+    QTest::newRow("neither") << QVariantMap{ { "hitErrorMeter", "yes" } } << false
+                             << QStringList{ "Setting hitErrorMeter \"yes\": neither on nor off; using off" };
+}
+
+void TestSettings::readsTheHitErrorMeter()
+{
+    QFETCH(QVariantMap, values);
+    QFETCH(QStringList, console);
+    ConsoleRecorder recorder;
+    QTEST(Settings::fromValues(values).showsHitErrorMeter(), "shown");
+    QCOMPARE(recorder.lines(), console);
+}
+
 void TestSettings::gameFollowsThePlayersKeys_data()
 {
     QTest::addColumn<QVector<int>>("notes");
@@ -254,9 +269,9 @@ void TestSettings::gameFollowsThePlayersKeys_data()
     QTest::newRow("a key of another note's default")
         << restsWith(16, { { 10, 2 } }) << 2 << "2 1" << "@10.2 +1" << 1 << 2 << 0;
     QTest::newRow("letting go of the player's key ends a held note early")
-        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 1 << "D" << "@5.1 +D @6.9 -D @7.6" << 0 << 0 << 1;
+        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 1 << "D" << "@5.1 +D @6.9 -D @7.9" << 0 << 0 << 1;
     QTest::newRow("letting go of 1 does not end it")
-        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 1 << "D" << "@5.1 +D @6.9 -1 @7.6" << 1 << 1 << 0;
+        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 1 << "D" << "@5.1 +D @6.9 -1 @7.9" << 1 << 1 << 0;
 }
 
 void TestSettings::gameFollowsThePlayersKeys()
@@ -267,10 +282,9 @@ void TestSettings::gameFollowsThePlayersKeys()
     QFETCH(QString, script);
     Song song = songOf(notes, difficulty);
     ConsoleRecorder console;
-    Replay replay(window, &song);
-    replay.game->settings = playerSettings(keys);
+    Replay replay(window, &song, playerSettings(keys));
     replay.play(script);
-    QTEST(replay.game->combo, "combo");
+    QTEST(replay.game->judge().combo, "combo");
     QTEST(replay.sounding(), "sounding");
     QTEST(console.count("failed beat"), "failedBeats");
 }
@@ -296,7 +310,8 @@ void TestSettings::editorFollowsThePlayersKeys()
 }
 
 // A lone note in slot 10 after two rests, at 120 beats a minute: a press
-// is taken from just after beat 10 until a quarter of a second after it.
+// is taken from a quarter of a second before beat 10 until a quarter of a
+// second after it.
 // An offset moves both ends by exactly its milliseconds; the half-beats
 // that fail a note not played move with them, so a late press that the
 // offset accepts is not also counted as a miss.
@@ -310,7 +325,7 @@ void TestSettings::offsetMovesTheJudging_data()
 
     const double msPerBeat = 500.0;
     const QVector<int> lone = restsWith(16, { { 10, 1 } });
-    const int opens = 1;
+    const int opens = -250;
     const int closes = 250;
     const int margin = 5;
     for (int offset : { -300, -100, 0, 100, 300 }) {
@@ -349,10 +364,9 @@ void TestSettings::offsetMovesTheJudging()
     QFETCH(QString, script);
     Song song = songOf(notes);
     ConsoleRecorder console;
-    Replay replay(window, &song);
-    replay.game->settings = playerSettings("", inputOffsetMs);
+    Replay replay(window, &song, playerSettings("", inputOffsetMs));
     replay.play(script);
-    QTEST(replay.game->combo, "combo");
+    QTEST(replay.game->judge().combo, "combo");
     QTEST(console.count("failed beat"), "failedBeats");
 }
 

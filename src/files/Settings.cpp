@@ -9,6 +9,9 @@
 namespace {
 
 const char* const InputOffsetName = "inputOffsetMs";
+const char* const HitErrorMeterName = "hitErrorMeter";
+const char* const OnValue = "on";
+const char* const OffValue = "off";
 // The section of the settings that need none, as other tools write it.
 const char* const TopSection = "General";
 const int DefaultInputOffsetMs = 0;
@@ -147,6 +150,8 @@ Settings Settings::fromEntries(const QList<Entry>& entries)
             settings.readKey(note, entry.second, chosen);
         else if (entry.first == QLatin1String(InputOffsetName))
             settings.readInputOffset(entry.second);
+        else if (entry.first == QLatin1String(HitErrorMeterName))
+            settings.readHitErrorMeter(entry.second);
         else
             qWarning("Setting %s is unknown; ignored", qPrintable(entry.first));
     }
@@ -213,6 +218,18 @@ void Settings::readInputOffset(const QString& value)
         return;
     }
     offsetMs = ms;
+}
+
+void Settings::readHitErrorMeter(const QString& value)
+{
+    if (value == QLatin1String(OnValue) || value == QLatin1String(OffValue)) {
+        meterShown = value == QLatin1String(OnValue);
+        return;
+    }
+    reject(QString::fromLatin1(HitErrorMeterName), value,
+           QStringLiteral("neither %1 nor %2").arg(QLatin1String(OnValue), QLatin1String(OffValue)),
+           QString::fromLatin1(OffValue));
+    meterShown = false;
 }
 
 int Settings::noteOfKey(int key) const

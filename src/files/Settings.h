@@ -27,7 +27,8 @@
 // editor, named as Qt names keys ("D", "Space", "F5", ";"). inputOffsetMs
 // shifts the judging of presses and releases: a press is judged as if it
 // came that many milliseconds earlier (a negative number: later), for a
-// player whose picture or sound comes late.
+// player whose picture or sound comes late. hitErrorMeter "on" shows, under
+// the strike line, how far from its beat each hit came ("off" by default).
 //
 // A setting the file leaves out keeps its default, and the last line of a
 // setting is the one that counts. Every bad line gives one console line
@@ -51,6 +52,7 @@ public:
     int noteOfKey(int key) const;
     int keyOfNote(int note) const;
     int inputOffsetMs() const { return offsetMs; }
+    bool showsHitErrorMeter() const { return meterShown; }
 
     // The settings of this run, read at start-up; the defaults until then.
     static const Settings& ofThisRun();
@@ -62,10 +64,12 @@ private:
     static Settings fromEntries(const QList<Entry>& entries);
     void readKey(int note, const QString& value, bool chosen[NoteCount]);
     void readInputOffset(const QString& value);
+    void readHitErrorMeter(const QString& value);
     void giveCollidingKeysTheirDefaults(bool chosen[NoteCount]);
 
     int keys[NoteCount];
     int offsetMs = 0;
+    bool meterShown = false;
 };
 
 #endif

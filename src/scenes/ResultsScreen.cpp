@@ -8,6 +8,7 @@
 #include "SDLSupport.h"
 #include "Song.h"
 #include "SongSelect.h"
+#include "TimingChart.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -176,6 +177,7 @@ void ResultsScreen::paint(QSize size)
                                   .elidedText(play.song->name, Qt::ElideRight, size.width() - 2 * TitleMargin);
         SongSelect::paintTitleBar(host, painter, size, title);
         paintLines(painter, size);
+        TimingChart::paint(host, painter, size, play.tally);
         SongSelect::paintBottomBar(host, painter, size, QString::fromLatin1(KeysText));
     });
 }

@@ -6,9 +6,11 @@
 #include "ResultsScreen.h"
 #include "Song.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextStream>
 
 namespace {
@@ -90,7 +92,13 @@ void Game::timeout()
 {
     // The frame shows the state of the previous tick.
     host->updateGL();
-    if (quitPrompt)
+    // The keys that came while the frame was drawn are judged before any
+    // half-beat behind them is decided: the event loop would hand them over
+    // only after this tick, and a slow frame can hold them back longer than
+    // the half-beats wait. A key can end the game.
+    const QPointer<Game> stillPlaying(this);
+    QCoreApplication::processEvents();
+    if (!stillPlaying || quitPrompt)
         return;
 
     const double now = keyClockNow();

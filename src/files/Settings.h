@@ -14,6 +14,7 @@
 //     key3=J
 //     key4=K
 //     inputOffsetMs=-40
+//     audioBufferFrames=512
 //
 // One setting a line, its name, "=" and its value. The value is everything
 // after the first "=", as written, so that every key can be named: ";",
@@ -27,7 +28,10 @@
 // editor, named as Qt names keys ("D", "Space", "F5", ";"). inputOffsetMs
 // shifts the judging of presses and releases: a press is judged as if it
 // came that many milliseconds earlier (a negative number: later), for a
-// player whose picture or sound comes late.
+// player whose picture or sound comes late. audioBufferFrames is the number
+// of sound frames the mixer mixes at a time: fewer bring the horn sooner
+// after its key, more keep the sound whole on a machine too busy to mix in
+// time.
 //
 // A setting the file leaves out keeps its default, and the last line of a
 // setting is the one that counts. Every bad line gives one console line
@@ -38,8 +42,13 @@ class Settings
 public:
     static constexpr int NoteCount = 4;
     static constexpr int MaxInputOffsetMs = 300;
+    static constexpr int MinAudioBufferFrames = 128;
+    static constexpr int MaxAudioBufferFrames = 4096;
+    // 5.8 ms at 44100 Hz. The mix-timing benchmark (bench/mix-timing) shows
+    // why this size and not a larger one: see the README's benchmark.
+    static constexpr int DefaultAudioBufferFrames = 256;
 
-    // The keys 1 to 4 and no offset.
+    // The keys 1 to 4, no offset and the default sound buffer.
     Settings();
     // The settings of the file at `path`; the defaults when there is no
     // path or no file.
@@ -51,6 +60,7 @@ public:
     int noteOfKey(int key) const;
     int keyOfNote(int note) const;
     int inputOffsetMs() const { return offsetMs; }
+    int audioBufferFrames() const { return bufferFrames; }
 
     // The settings of this run, read at start-up; the defaults until then.
     static const Settings& ofThisRun();
@@ -62,10 +72,12 @@ private:
     static Settings fromEntries(const QList<Entry>& entries);
     void readKey(int note, const QString& value, bool chosen[NoteCount]);
     void readInputOffset(const QString& value);
+    void readAudioBufferFrames(const QString& value);
     void giveCollidingKeysTheirDefaults(bool chosen[NoteCount]);
 
     int keys[NoteCount];
     int offsetMs = 0;
+    int bufferFrames = DefaultAudioBufferFrames;
 };
 
 #endif

@@ -18,9 +18,10 @@
 //  - late wake: a mix's start against the end of the one before plus the
 //    driver's sleep, that is how long after its sleep the thread got a
 //    core back;
-//  - gap: a mix's start against the one before's, beside the buffer's
-//    length: a real device holding two buffers underruns where the gap
-//    passes twice the buffer's length;
+//  - over a buffer: the late wakes longer than a buffer lasts. A sound
+//    card that SDL keeps two buffers ahead, as its ALSA driver does, runs
+//    dry at such a wake: the sound would crackle there;
+//  - gap: the longest time from a mix's start to the next one's;
 //  - play to mix: from a Vuvuzela::play() call to the start of the first
 //    mix that holds the note's channel; the horn then lies at the start of
 //    that buffer, which a device plays after it has played out the one
@@ -184,9 +185,8 @@ int main(int argc, char* argv[])
             }
         }
     }
-    const Spread gaps = spreadOf(gapMs);
-    const int overTwoBuffers = int(std::count_if(gapMs.begin(), gapMs.end(), [&](double gap) { return gap > 2 * bufferMs; }));
-    const QString row = QStringLiteral("| %1 (%2 ms) | %3 | %4 | %5 | %6 | %7 | %8 | %9 of %10 |")
+    const int lateOverABuffer = int(std::count_if(lateMs.begin(), lateMs.end(), [&](double late) { return late > bufferMs; }));
+    const QString row = QStringLiteral("| %1 (%2 ms) | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 of %11 |")
                             .arg(options.frames)
                             .arg(bufferMs, 0, 'f', 1)
                             .arg(options.busyLoops == 0 ? QStringLiteral("quiet")
@@ -194,7 +194,8 @@ int main(int argc, char* argv[])
                             .arg(mixes.size())
                             .arg(shown(spreadOf(cpuMs), 3))
                             .arg(shown(spreadOf(lateMs), 2))
-                            .arg(QStringLiteral("%1 (%2 over 2 buffers)").arg(gaps.max, 0, 'f', 1).arg(overTwoBuffers))
+                            .arg(lateOverABuffer)
+                            .arg(spreadOf(gapMs).max, 0, 'f', 1)
                             .arg(shown(spreadOf(playToMixMs), 1))
                             .arg(playToMixMs.size())
                             .arg(plays.size());

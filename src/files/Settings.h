@@ -44,8 +44,13 @@ public:
     static constexpr int MaxInputOffsetMs = 300;
     static constexpr int MinAudioBufferFrames = 128;
     static constexpr int MaxAudioBufferFrames = 4096;
-    // 5.8 ms at 44100 Hz. The mix-timing benchmark (bench/mix-timing) shows
-    // why this size and not a larger one: see the README's benchmark.
+    // 5.8 ms at 44100 Hz: a struck note is mixed within 6 ms of its key.
+    // Measured (bench/mix-timing), a mix costs the audio thread a few
+    // microseconds at any size; what could speak for 512 frames is a thread
+    // woken too late to feed the card. Beside two busy loops on two cores
+    // that happened about three times a minute, but those hiccups of 14 to
+    // 15 ms outran a buffer of 512 frames too, which would only double
+    // every note's delay. A player whose sound crackles raises the setting.
     static constexpr int DefaultAudioBufferFrames = 256;
 
     // The keys 1 to 4, no offset and the default sound buffer.

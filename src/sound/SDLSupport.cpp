@@ -21,10 +21,6 @@ const int NoTimeLimit = -1;
 
 static_assert(SDLAudioObject::FullVolume == MIX_MAX_VOLUME, "a clip's full volume is the mixer's");
 
-} // namespace
-
-namespace {
-
 void reportNoMixer()
 {
     qDebug() << "Failed to initialize open SDL mixer audio: " << SDL_GetError();
@@ -56,27 +52,28 @@ void reportAnotherBufferSize(int askedFrames)
 } // namespace
 
 // The buffer size is the player's setting. Its default is small, so that
-// the horn sounds within a few milliseconds of its key; a device that
-// wants another size may take it rather than have SDL convert for it.
+// the horn sounds within a few milliseconds of its key (Settings says how
+// it was chosen); a device that wants another size may take it rather than
+// have SDL convert for it, which would only add a buffer of delay.
 bool initializeSDLAudio(int bufferFrames)
 {
     // Ctrl+C and SIGTERM end the game at once, as for any program: SDL's
     // own handlers would only queue a quit event, which nothing reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(0) == -1) {
+    if (SDL_Init(0) < 0) {
         qDebug() << "Failed to initialize SDL: " << SDL_GetError();
         return false;
     }
     // An audio driver that is unknown or cannot start fails here rather
     // than when the mixer opens; for the player it is the same failure:
     // no sound output.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == -1) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
         reportNoMixer();
         return false;
     }
     if (Mix_OpenAudioDevice(OutputFrequency, OutputFormat, OutputChannels, powerOfTwoFrom(bufferFrames), nullptr,
                             SDL_AUDIO_ALLOW_SAMPLES_CHANGE)
-        == -1) {
+        < 0) {
         reportNoMixer();
         return false;
     }

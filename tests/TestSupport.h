@@ -6,6 +6,7 @@
 
 #include "Honkarama.h"
 #include "SDLSupport.h"
+#include "Settings.h"
 #include "Song.h"
 #include "Stopwatch.h"
 #include "TestSongs.h"
@@ -131,11 +132,11 @@ inline void releaseKey(QObject* scene, int key, bool autoRepeat = false)
     QMetaObject::invokeMethod(scene, "keyReleaseEvent", Q_ARG(QKeyEvent*, &event));
 }
 
-// Opens the mixer once per test program; tests run with SDL's dummy or disk
-// audio driver.
+// Opens the mixer once per test program, with the game's default buffer;
+// tests run with SDL's dummy or disk audio driver.
 inline bool openAudioOnce()
 {
-    static const bool opened = initializeSDLAudio();
+    static const bool opened = initializeSDLAudio(Settings::DefaultAudioBufferFrames);
     return opened;
 }
 

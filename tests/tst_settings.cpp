@@ -3,6 +3,7 @@
 // input offset moving the judging of presses and releases.
 
 #include "BGSpinner.h"
+#include "FileContent.h"
 #include "GameReplay.h"
 #include "MainMenu.h"
 #include "Settings.h"
@@ -51,6 +52,8 @@ private slots:
     void cleanupTestCase();
     void readsTheFile_data();
     void readsTheFile();
+    void readsTheAudioBuffer_data();
+    void readsTheAudioBuffer();
     void noFileGivesTheDefaults();
     void readsTheHitErrorMeter_data();
     void readsTheHitErrorMeter();
@@ -208,6 +211,48 @@ void TestSettings::readsTheFile()
     QCOMPARE(read.readAll(), file);
 }
 
+void TestSettings::readsTheAudioBuffer_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("audioBufferFrames");
+    QTest::addColumn<QStringList>("console");
+
+    const int byDefault = Settings::DefaultAudioBufferFrames;
+    const QString reason = QString(": not a whole number of frames from 128 to 4096; using %1").arg(byDefault);
+    QTest::newRow("left out") << QByteArray("key1=D\n") << byDefault << QStringList();
+    QTest::newRow("raised, beside the other settings")
+        << QByteArray("key1=D\naudioBufferFrames=1024\ninputOffsetMs=10\n") << 1024 << QStringList();
+    QTest::newRow("the smallest") << QByteArray("audioBufferFrames = 128\n") << 128 << QStringList();
+    QTest::newRow("the largest") << QByteArray("audioBufferFrames=4096\n") << 4096 << QStringList();
+    QTest::newRow("no power of two") << QByteArray("audioBufferFrames=300\n") << 300 << QStringList();
+    QTest::newRow("too small") << QByteArray("audioBufferFrames=127\n") << byDefault
+                               << QStringList{ "Setting audioBufferFrames \"127\"" + reason };
+    QTest::newRow("too large") << QByteArray("audioBufferFrames=4097\n") << byDefault
+                               << QStringList{ "Setting audioBufferFrames \"4097\"" + reason };
+    QTest::newRow("none") << QByteArray("audioBufferFrames=0\n") << byDefault
+                          << QStringList{ "Setting audioBufferFrames \"0\"" + reason };
+    QTest::newRow("not a number, and a good one after it counts")
+        << QByteArray("audioBufferFrames=large\naudioBufferFrames=512\n") << 512
+        << QStringList{ "Setting audioBufferFrames \"large\"" + reason };
+    QTest::newRow("not whole") << QByteArray("audioBufferFrames=256.5\n") << byDefault
+                               << QStringList{ "Setting audioBufferFrames \"256.5\"" + reason };
+    QTest::newRow("a good one, then a bad one") << QByteArray("audioBufferFrames=512\naudioBufferFrames=-512\n")
+                                                << byDefault
+                                                << QStringList{ "Setting audioBufferFrames \"-512\"" + reason };
+}
+
+void TestSettings::readsTheAudioBuffer()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("settings.ini");
+    QVERIFY(writeFile(path, file));
+    ConsoleRecorder recorder;
+    const Settings settings = Settings::fromFile(path);
+    QTEST(settings.audioBufferFrames(), "audioBufferFrames");
+    QTEST(recorder.lines(), "console");
+}
+
 void TestSettings::noFileGivesTheDefaults()
 {
     QTemporaryDir folder;
@@ -216,6 +261,7 @@ void TestSettings::noFileGivesTheDefaults()
         const Settings settings = Settings::fromFile(path);
         QCOMPARE(keysOf(settings), DefaultKeys);
         QCOMPARE(settings.inputOffsetMs(), 0);
+        QCOMPARE(settings.audioBufferFrames(), int(Settings::DefaultAudioBufferFrames));
     }
     QVERIFY(recorder.lines().isEmpty());
     QVERIFY(!QFile::exists(folder.filePath("settings.ini")));

@@ -31,8 +31,7 @@ QRectF HitErrorMeter::bar(QSize size)
 double HitErrorMeter::xOf(QSize size, double distanceMs, double halfBeatMs)
 {
     const QRectF along = bar(size);
-    const double across = std::clamp((distanceMs + halfBeatMs) / (2 * halfBeatMs), 0.0, 1.0);
-    return along.left() + across * along.width();
+    return along.left() + TimingChart::across(distanceMs, halfBeatMs) * along.width();
 }
 
 void HitErrorMeter::paint(QPainter& painter, QSize size, const PlayTally& tally)

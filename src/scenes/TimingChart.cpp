@@ -65,17 +65,20 @@ QRect TimingChart::histogram(QSize size)
 
 int TimingChart::binOf(double distanceMs, double halfBeatMs)
 {
-    const double across = (distanceMs + halfBeatMs) / (2 * halfBeatMs);
-    if (!(across > 0))
-        return 0;
-    return std::min(Bins - 1, int(across * Bins));
+    return std::min(Bins - 1, int(across(distanceMs, halfBeatMs) * Bins));
+}
+
+double TimingChart::across(double distanceMs, double halfBeatMs)
+{
+    const double share = (distanceMs + halfBeatMs) / (2 * halfBeatMs);
+    // A song without a tempo has no scale: everything lies at its start.
+    return share >= 0 ? std::min(share, 1.0) : 0.0;
 }
 
 double TimingChart::xOf(QSize size, double distanceMs, double halfBeatMs)
 {
     const QRect area = histogram(size);
-    const double across = std::clamp((distanceMs + halfBeatMs) / (2 * halfBeatMs), 0.0, 1.0);
-    return area.left() + across * area.width();
+    return area.left() + across(distanceMs, halfBeatMs) * area.width();
 }
 
 QRectF TimingChart::bar(QSize size, int bin, int count, int fullest)

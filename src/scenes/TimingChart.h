@@ -36,6 +36,9 @@ public:
     static QRectF bar(QSize size, int bin, int count, int fullest);
     // Where a hit `distanceMs` from its beat lies across the histogram.
     static double xOf(QSize size, double distanceMs, double halfBeatMs);
+    // How far across a scale from half a beat early (0) to half a beat
+    // late (1) a hit lies; one further lies at that end.
+    static double across(double distanceMs, double halfBeatMs);
     // The line that counts the hits of `closeness`, and where its base
     // line begins.
     static QString closenessLine(PlayTally::Closeness closeness, int hits);

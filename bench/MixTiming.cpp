@@ -30,6 +30,7 @@
 #include "BusyMachine.h"
 #include "MixWatch.h"
 #include "SDLSupport.h"
+#include "Spread.h"
 #include "Vuvuzela.h"
 
 #include <QCoreApplication>
@@ -82,33 +83,6 @@ bool parse(const QStringList& arguments, Options& options)
             return false;
     }
     return options.frames > 0 && options.seconds > 0;
-}
-
-struct Spread
-{
-    double median = 0;
-    double p95 = 0;
-    double max = 0;
-};
-
-Spread spreadOf(std::vector<double> values)
-{
-    Spread spread;
-    if (values.empty())
-        return spread;
-    std::sort(values.begin(), values.end());
-    spread.median = values[values.size() / 2];
-    spread.p95 = values[std::min(values.size() - 1, values.size() * 95 / 100)];
-    spread.max = values.back();
-    return spread;
-}
-
-QString shown(const Spread& spread, int decimals)
-{
-    return QStringLiteral("%1 / %2 / %3")
-        .arg(spread.median, 0, 'f', decimals)
-        .arg(spread.p95, 0, 'f', decimals)
-        .arg(spread.max, 0, 'f', decimals);
 }
 
 // Plays the vuvuzela for the given time, reading the watch at every tick.
@@ -192,11 +166,11 @@ int main(int argc, char* argv[])
                             .arg(options.busyLoops == 0 ? QStringLiteral("quiet")
                                                         : QStringLiteral("%1 busy loops").arg(options.busyLoops))
                             .arg(mixes.size())
-                            .arg(shown(spreadOf(cpuMs), 3))
-                            .arg(shown(spreadOf(lateMs), 2))
+                            .arg(Spread::of(cpuMs).shown(3))
+                            .arg(Spread::of(lateMs).shown(2))
                             .arg(lateOverABuffer)
-                            .arg(spreadOf(gapMs).max, 0, 'f', 1)
-                            .arg(shown(spreadOf(playToMixMs), 1))
+                            .arg(Spread::of(gapMs).max, 0, 'f', 1)
+                            .arg(Spread::of(playToMixMs).shown(1))
                             .arg(playToMixMs.size())
                             .arg(plays.size());
     printf("%s\n", qPrintable(row));

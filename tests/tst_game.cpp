@@ -8,6 +8,7 @@
 #include "GameClock.h"
 #include "HitErrorMeter.h"
 #include "MainMenu.h"
+#include "MixWatch.h"
 #include "ResultsScreen.h"
 #include "SongSelect.h"
 #include "TimingChart.h"
@@ -18,6 +19,7 @@
 
 #include <QPointer>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -43,6 +45,7 @@ private slots:
     void keysAreJudgedWhenTheyWentDown_data();
     void keysAreJudgedWhenTheyWentDown();
     void autoRepeatedPressesAreIgnored();
+    void struckNoteSoundsInTheNextMix();
     void leadInTakesTenBeats();
     void leadInStartsWithTheKeyThatChoseTheSong();
     void tenthHitRaisesTheMultiplier();
@@ -125,6 +128,32 @@ void TestGame::autoRepeatedPressesAreIgnored()
     replay.play("+1");
     QCOMPARE(replay.game->judge().combo, 1);
     QCOMPARE(replay.sounding(), 1);
+}
+
+// The horn does not wait for the game's tick: the first buffer the mixer
+// starts after the key has been handled already holds the note.
+void TestGame::struckNoteSoundsInTheNextMix()
+{
+    Song song = songOf(restsWith(16, { { 10, 1 } }));
+    Replay replay(window, &song);
+    replay.runTo(10.1);
+    MixWatch& watch = MixWatch::ofTheMixer();
+    watch.takeMixes();
+    const double pressed = GameClock::nowMs();
+    pressKey(replay.game, Qt::Key_1);
+    const double handled = GameClock::nowMs();
+    const int channel = replay.game->vuvuzela.samples[0]->channel;
+    QVERIFY(channel != -1);
+    QTest::qWait(100);
+    const QVector<MixWatch::Mix> mixes = watch.takeMixes();
+    const auto next = std::find_if(mixes.cbegin(), mixes.cend(),
+                                   [&](const MixWatch::Mix& mix) { return mix.startedMs >= handled; });
+    QVERIFY(next != mixes.cend());
+    QVERIFY(next->sounded(channel));
+    for (const MixWatch::Mix& mix : mixes) {
+        if (mix.endedMs < pressed)
+            QVERIFY(!mix.sounded(channel));
+    }
 }
 
 void TestGame::leadInTakesTenBeats()

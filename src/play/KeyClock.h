@@ -39,8 +39,9 @@ public:
     // A key stamped `stamp` (0 for none) that reached the game at
     // `arrivalMs` of the game's clock. Learns from its stamp.
     KeyTime take(quint64 stamp, double arrivalMs);
-    // The key clock's time at `gameMs` of the game's clock.
+    // The key clock's time at `gameMs` of the game's clock, and back.
     double at(double gameMs) const { return gameMs - offsetMs; }
+    double gameMsAt(double at) const { return at + offsetMs; }
 
 private:
     qint64 extended(quint64 stamp);

@@ -14,6 +14,7 @@
 #include <QList>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace PlayerStrokes {
 
@@ -48,6 +49,17 @@ inline QList<Stroke> strokesAt(const QVector<int>& notes, double fromBeat, doubl
         const double up = holdPastEnd > 0 ? played.lastSlot + 1 + holdPastEnd : played.lastSlot + ReleaseInLastSlot;
         strokes << Stroke{ first, played.lastSlot, played.note, first + fromBeat, up };
     }
+    return strokes;
+}
+
+// Every note of the song struck around its beat, early and late by a few
+// milliseconds as a player's keys go, the same every time.
+inline QList<Stroke> strokesAroundTheBeats(const QVector<int>& notes, double beatMs)
+{
+    static const double OffsetsMs[] = { -14, 6, -3, 11, 24, -8, 2, -27, 15, 0, -5, 38, 9, -19, 4, -61 };
+    QList<Stroke> strokes = strokesAt(notes, 0.0);
+    for (int i = 0; i < strokes.size(); ++i)
+        strokes[i].downAt += OffsetsMs[i % int(std::size(OffsetsMs))] / beatMs;
     return strokes;
 }
 

@@ -25,7 +25,9 @@ void BusyFrame::setUp(Game& game, Song* song)
     game.setSong(song);
     game.position = Position;
     game.activeNote = SoundingNote;
-    game.score = Score;
-    game.combo = Combo;
+    if (game.play) {
+        game.judge().score = Score;
+        game.judge().combo = Combo;
+    }
     game.missed = true;
 }

@@ -33,6 +33,7 @@
 #include "RecordsFile.h"
 #include "ResultsScreen.h"
 #include "SDLSupport.h"
+#include "Settings.h"
 #include "Song.h"
 #include "SongFileLines.h"
 #include "SongSelect.h"
@@ -271,7 +272,7 @@ int main(int argc, char* argv[])
     QTemporaryDir player;
     qputenv("XDG_DATA_HOME", player.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", player.filePath("config").toUtf8());
-    if (!initializeSDLAudio())
+    if (!initializeSDLAudio(Settings::DefaultAudioBufferFrames))
         return 1;
     StampedWindow window;
     window.clock.start();

@@ -35,6 +35,7 @@
 #include "ReferenceGameFrame.h"
 #include "ResultsScreen.h"
 #include "SDLSupport.h"
+#include "Settings.h"
 #include "Song.h"
 #include "SongEditor.h"
 #include "SongSelect.h"
@@ -281,7 +282,7 @@ int main(int argc, char* argv[])
                         "                       [--size WxH | --fullscreen]\n");
         return 2;
     }
-    if (!initializeSDLAudio())
+    if (!initializeSDLAudio(Settings::DefaultAudioBufferFrames))
         return 1;
     fillLongSongList();
 

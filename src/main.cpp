@@ -66,7 +66,7 @@ WindowMode startingMode(const WindowMode& last, StartIn asked)
 
 int run(QApplication& application, const WindowMode& mode)
 {
-    if (!initializeSDLAudio()) {
+    if (!initializeSDLAudio(Settings::ofThisRun().audioBufferFrames())) {
         warn(NoAudioText);
         return StartupFailed;
     }

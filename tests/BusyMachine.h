@@ -7,6 +7,7 @@
 
 #include <QVector>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -15,12 +16,14 @@
 class BusyMachine
 {
 public:
-    explicit BusyMachine(int loops)
+    // The loops run on `cores` where some are given, else wherever the
+    // system puts them.
+    explicit BusyMachine(int loops, const QVector<int>& cores = {})
     {
         for (int loop = 0; loop < loops; ++loop) {
             const pid_t child = fork();
             if (child == 0)
-                spin();
+                spin(cores);
             if (child > 0)
                 children.append(child);
         }
@@ -36,10 +39,17 @@ public:
     BusyMachine& operator=(const BusyMachine&) = delete;
 
 private:
-    [[noreturn]] static void spin()
+    [[noreturn]] static void spin(const QVector<int>& cores)
     {
         // The loop ends with the test however the test ends.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (!cores.isEmpty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int core : cores)
+                CPU_SET(core, &set);
+            sched_setaffinity(0, sizeof(set), &set);
+        }
         volatile unsigned long turns = 0;
         for (;;)
             turns = turns + 1;

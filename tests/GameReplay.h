@@ -7,19 +7,32 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
-// A game driven tick by tick by a clock the test moves.
+// A game driven tick by tick by a clock the test moves. Keys come without
+// a stamp, taken as they arrive, unless the test gives their stamps: the
+// clock's milliseconds are those the stamps count.
 class Replay
 {
 public:
     static constexpr int TickMs = 20;
+    // Where the clock starts: any stamp the test gives is then above 0,
+    // which is no stamp.
+    static constexpr qint64 StartMs = 1000000;
 
-    Replay(Honkarama* window, Song* song)
+    // The game plays with the player's `settings`. The lead-in starts at
+    // `startKeyAt` of the clock, the key that chose the song, where one is
+    // given; else as the game starts.
+    Replay(Honkarama* window, Song* song, const Settings& settings = Settings::ofThisRun(),
+           std::optional<double> startKeyAt = std::nullopt)
         : song(song)
     {
         game = new Game;
         alive = game;
         game->setSong(song);
+        game->settings = settings;
+        if (startKeyAt)
+            game->setStartKey(*startKeyAt);
         clock = new ManualClock(&now);
         game->setClock(std::unique_ptr<Stopwatch>(clock));
         window->setScene(game);
@@ -44,6 +57,14 @@ public:
     {
         for (qint64 left = ms; left > 0 && alive; left -= TickMs)
             tick(qMin<qint64>(left, TickMs));
+    }
+
+    // Ticks every 20 ms until the clock reads `ms`; the last tick is shorter
+    // where needed.
+    void runUntil(qint64 ms)
+    {
+        while (alive && now < ms)
+            tick(qMin<qint64>(ms - now, TickMs));
     }
 
     // Ticks every 20 ms until the song stands at `target`; the last tick is
@@ -98,7 +119,7 @@ public:
     Game* game;
     ManualClock* clock;
     QPointer<Game> alive;
-    qint64 now = 0;
+    qint64 now = StartMs;
 };
 
 #endif

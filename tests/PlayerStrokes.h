@@ -14,18 +14,15 @@
 #include <QList>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace PlayerStrokes {
 
-// A key goes down in the middle of the time its note takes it: from half
-// a beat before the note's first beat to half a beat after, or, where the
-// two slots before the note are alike, from the beat itself. A press less
-// than a millisecond after the beat aims at the slot after the note, so
-// where the half beat before is open the key goes down a quarter of a beat
-// before the beat. Either way the key may come as late or as early as a
-// loaded machine makes it.
-const double PressWhereEarlyHalfOpen = -0.25;
-const double PressWhereEarlyHalfClosed = 0.25;
+// A key goes down in the middle of the early half of the time its note
+// takes it, which runs from half a beat before the note's first beat to
+// half a beat after; the key may come as late or as early as a loaded
+// machine makes it.
+const double PressBeforeTheBeat = -0.25;
 // And it comes up inside the note's last slot, where letting go costs
 // nothing.
 const double ReleaseInLastSlot = 0.6;
@@ -41,19 +38,35 @@ struct Stroke
     double upAt;
 };
 
-// Every note of the song, struck around its first beat and let go in its
-// last slot, or `holdPastEnd` beats past its end where that is given.
-inline QList<Stroke> strokesFor(const QVector<int>& notes, double holdPastEnd = 0.0)
+// Every note of the song, its key down `fromBeat` beats from the note's
+// first beat (before it where negative), let go in its last slot, or
+// `holdPastEnd` beats past its end where that is given.
+inline QList<Stroke> strokesAt(const QVector<int>& notes, double fromBeat, double holdPastEnd = 0.0)
 {
     QList<Stroke> strokes;
     for (const SongChecks::PlayedNote& played : SongChecks::playedNotes(notes)) {
         const int first = played.firstSlot;
-        const bool earlyHalfOpen = first >= 2 && notes.at(first - 1) != notes.at(first - 2);
-        const double down = first + (earlyHalfOpen ? PressWhereEarlyHalfOpen : PressWhereEarlyHalfClosed);
         const double up = holdPastEnd > 0 ? played.lastSlot + 1 + holdPastEnd : played.lastSlot + ReleaseInLastSlot;
-        strokes << Stroke{ first, played.lastSlot, played.note, down, up };
+        strokes << Stroke{ first, played.lastSlot, played.note, first + fromBeat, up };
     }
     return strokes;
+}
+
+// Every note of the song struck around its beat, early and late by a few
+// milliseconds as a player's keys go, the same every time.
+inline QList<Stroke> strokesAroundTheBeats(const QVector<int>& notes, double beatMs)
+{
+    static const double OffsetsMs[] = { -14, 6, -3, 11, 24, -8, 2, -27, 15, 0, -5, 38, 9, -19, 4, -61 };
+    QList<Stroke> strokes = strokesAt(notes, 0.0);
+    for (int i = 0; i < strokes.size(); ++i)
+        strokes[i].downAt += OffsetsMs[i % int(std::size(OffsetsMs))] / beatMs;
+    return strokes;
+}
+
+// Every note of the song struck a quarter of a beat early.
+inline QList<Stroke> strokesFor(const QVector<int>& notes, double holdPastEnd = 0.0)
+{
+    return strokesAt(notes, PressBeforeTheBeat, holdPastEnd);
 }
 
 inline double beatMs(const Song& song)

@@ -10,11 +10,12 @@
 
 namespace SongChecks {
 
-// The game judges the last two slots against themselves, so a song ends on
-// rests; slot 0 can never be struck, so it starts on one.
+// A song starts on a rest and ends on rests: its first note does not come
+// straight out of the lead-in, and its last one is over before the run-out.
 const int TrailingRests = 3;
-// A note whose early half beat is closed can only be struck in its late half
-// beat, which must still leave the player a human reaction time.
+// A note after two slots alike (two rests, or the end of a held note) is
+// met first by the late half of its window; that half must leave the player
+// a human reaction time on its own.
 const double ShortestLateWindowMs = 150.0;
 
 // Slots where a note begins: a note value that the slot before does not hold.
@@ -61,10 +62,9 @@ inline bool hasHeldNote(const QVector<int>& notes)
     return false;
 }
 
-// The first note that cannot be struck fairly: its early half beat closed,
-// because the two slots before it hold the same value, and its late half
-// beat too short. The first note comes after nothing but rests, where a
-// miss breaks no streak, and does not count. -1 when every note is fair.
+// The first note after two slots alike whose late half beat is too short
+// on its own. The first note comes after nothing but rests, where a miss
+// breaks no streak, and does not count. -1 when every note is fair.
 inline int firstUnfairNote(const Song& song)
 {
     const QVector<int>& notes = song.notes;

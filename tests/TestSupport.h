@@ -6,8 +6,10 @@
 
 #include "Honkarama.h"
 #include "SDLSupport.h"
+#include "Settings.h"
 #include "Song.h"
 #include "Stopwatch.h"
+#include "TestSongs.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -16,17 +18,6 @@
 #include <algorithm>
 #include <QTest>
 #include <QtGlobal>
-
-// A song of the given notes, not read from any file.
-inline Song songOf(const QVector<int>& notes, int difficulty = 1, int bpm = 120)
-{
-    Song song;
-    song.name = "Test Song";
-    song.bpm = bpm;
-    song.difficulty = difficulty;
-    song.notes = notes;
-    return song;
-}
 
 // A clock that only moves when the test says so. Its timers wait for the
 // test too: they go off in fireDue() once the clock has reached their time.
@@ -37,6 +28,7 @@ public:
         : now(now)
     {
     }
+    double nowMs() const override { return double(*now); }
     void start() override { startedAt = *now; }
     qint64 elapsed() const override { return *now - startedAt; }
     qint64 restart() override
@@ -109,6 +101,15 @@ inline void pressKey(QObject* scene, int key, bool autoRepeat = false)
     QMetaObject::invokeMethod(scene, "keyPressEvent", Q_ARG(QKeyEvent*, &event));
 }
 
+// A key the window system stamped `stamp` milliseconds, pressed or let go.
+inline void stampedKey(QObject* scene, QEvent::Type type, int key, ulong stamp)
+{
+    QKeyEvent event(type, key, Qt::NoModifier);
+    event.setTimestamp(stamp);
+    QMetaObject::invokeMethod(scene, type == QEvent::KeyPress ? "keyPressEvent" : "keyReleaseEvent",
+                              Q_ARG(QKeyEvent*, &event));
+}
+
 // Presses the keys of a list such as "Z, Ctrl+Shift+Z, Shift+Up, Space"
 // one after another, each with its modifiers and the text it types.
 inline void pressKeys(QObject* scene, const QString& keys)
@@ -131,11 +132,11 @@ inline void releaseKey(QObject* scene, int key, bool autoRepeat = false)
     QMetaObject::invokeMethod(scene, "keyReleaseEvent", Q_ARG(QKeyEvent*, &event));
 }
 
-// Opens the mixer once per test program; tests run with SDL's dummy or disk
-// audio driver.
+// Opens the mixer once per test program, with the game's default buffer;
+// tests run with SDL's dummy or disk audio driver.
 inline bool openAudioOnce()
 {
-    static const bool opened = initializeSDLAudio();
+    static const bool opened = initializeSDLAudio(Settings::DefaultAudioBufferFrames);
     return opened;
 }
 

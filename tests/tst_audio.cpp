@@ -3,6 +3,7 @@
 // its own sample, stops at once, and fades away when asked to.
 
 #include "SDLSupport.h"
+#include "Settings.h"
 #include "TestSupport.h"
 #include "Vuvuzela.h"
 
@@ -18,9 +19,20 @@ namespace {
 
 const int BytesPerFrame = 4; // 16-bit stereo
 const int FramesPerMs = 44;
-// How far behind a call its effect can show in the written output: the
-// mixer's buffer, the one being written and stdio's buffer.
-const int EffectLagFrames = 5 * 1024;
+const int BufferFrames = Settings::DefaultAudioBufferFrames;
+// The disk driver sleeps this long after writing each buffer: the buffer's
+// length in whole milliseconds, a little faster than real time.
+const int DiskDelayMs = BufferFrames / FramesPerMs;
+// stdio's buffer in front of the output file, one block of 4 KB.
+const int StdioBufferFrames = 4096 / BytesPerFrame;
+// About 60 ms of the disk driver's writing.
+const int LateWakeFrames = 3072;
+// How far behind a call its effect can show in the written output: stdio's
+// buffer, the mixer's buffer and the one being written, and what is written
+// while a busy machine keeps the test from making the call right after it
+// read the output's length. With the small buffer most of this is the
+// test's own slack.
+const int EffectLagFrames = StdioBufferFrames + 2 * BufferFrames + LateWakeFrames;
 const int ComparedFrames = 2048;
 
 typedef QVector<qint16> Pcm; // interleaved left, right
@@ -55,7 +67,7 @@ void TestAudio::initTestCase()
     outputPath = dir.filePath("mixed.raw");
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", outputPath.toLocal8Bit());
-    qputenv("SDL_DISKAUDIODELAY", "20");
+    qputenv("SDL_DISKAUDIODELAY", QByteArray::number(DiskDelayMs));
     QVERIFY(openAudioOnce());
 }
 
@@ -225,9 +237,9 @@ void TestAudio::delayedStopLeavesAFadingTail()
     vuvuzela.play(3);
     QTest::qWait(300);
     const qint64 faded = writtenFrames();
-    // The mixer fades by the wall clock, one buffer of 23 ms at a time: a
-    // fade long beside that, and beside any hiccup of a loaded machine,
-    // keeps its shape in the output.
+    // The mixer fades by the wall clock, one buffer at a time: a fade long
+    // beside that, and beside any hiccup of a loaded machine, keeps its
+    // shape in the output.
     const int fadeMs = 400;
     vuvuzela.delayedStop(fadeMs);
     QCOMPARE(vuvuzela.samples[2]->channel, -1);

@@ -36,9 +36,9 @@ QVector<int>& haltedChannels()
     return halted;
 }
 
-Uint32& mainThread()
+SDL_threadID& mainThread()
 {
-    static Uint32 thread = SDL_ThreadID();
+    static SDL_threadID thread = SDL_ThreadID();
     return thread;
 }
 

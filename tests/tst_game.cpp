@@ -1,10 +1,17 @@
-// The game's rules, replayed against a clock the test sets: when a press
-// counts, what it scores, how held notes and missed beats count, the quit
-// prompt, and when the song is over.
+// The play scene, replayed against a clock the test sets: keys judged at
+// the moments their stamps give, the flashes, the quit prompt, and when the
+// song is over. The rules themselves are judged without a window
+// (tst_judge).
 
+#include "BGSpinner.h"
 #include "Game.h"
+#include "GameClock.h"
+#include "HitErrorMeter.h"
 #include "MainMenu.h"
+#include "MixWatch.h"
 #include "ResultsScreen.h"
+#include "SongSelect.h"
+#include "TimingChart.h"
 #include "Song.h"
 #include "GameReplay.h"
 #include "ScreenText.h"
@@ -12,18 +19,11 @@
 
 #include <QPointer>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
-
-// `count` slots of rests with the given notes placed in them.
-QVector<int> restsWith(int count, const QMap<int, int>& placed)
-{
-    QVector<int> notes;
-    for (int slot = 0; slot < count; ++slot)
-        notes << placed.value(slot, 0);
-    return notes;
-}
 
 // A script that strikes a lone note of key 1 just after each beat.
 QString strikes(const QVector<int>& beats)
@@ -42,14 +42,19 @@ class TestGame : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void judgesPresses_data();
-    void judgesPresses();
+    void keysAreJudgedWhenTheyWentDown_data();
+    void keysAreJudgedWhenTheyWentDown();
+    void autoRepeatedPressesAreIgnored();
+    void struckNoteSoundsInTheNextMix();
     void leadInTakesTenBeats();
+    void leadInStartsWithTheKeyThatChoseTheSong();
     void tenthHitRaisesTheMultiplier();
     void flashesShareOneTimer();
     void framesShowTheFlashesAndThePrompt_data();
     void framesShowTheFlashesAndThePrompt();
+    void hitErrorMeterMarksEachHit();
     void quitPromptFreezesTheClock();
+    void quitPromptStandsFromItsKeyToTheKeyThatResumes();
     void quitPromptYesLeaves();
     void endsAfterTheRunOut_data();
     void endsAfterTheRunOut();
@@ -73,111 +78,82 @@ void TestGame::cleanupTestCase()
     delete window;
 }
 
-void TestGame::judgesPresses_data()
+// Keys stamped by the window system, each coming some time after it went
+// down: every press is judged where the song stood at its stamp, the
+// song's clock counted from the stamp of the key that chose it.
+void TestGame::keysAreJudgedWhenTheyWentDown_data()
 {
-    QTest::addColumn<QVector<int>>("notes");
-    QTest::addColumn<int>("difficulty");
-    QTest::addColumn<int>("bpm");
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<int>("scoreMin");
-    QTest::addColumn<int>("scoreMax");
-    QTest::addColumn<int>("combo");
-    QTest::addColumn<int>("activeNote");
-    QTest::addColumn<int>("sounding");
-    QTest::addColumn<int>("failedBeats");
-    QTest::addColumn<bool>("missedShown");
+    QTest::addColumn<int>("fromBeatMs");
+    QTest::addColumn<int>("delayMs");
 
-    const QVector<int> lone = restsWith(16, { { 10, 1 } });
-    QTest::newRow("lone note: early press after two rests is refused")
-        << lone << 1 << 120 << "@9.8 +1" << 0 << 0 << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("lone note: press after the beat hits")
-        << lone << 1 << 120 << "@9.8 +1 -1 @10.2 +1" << 100 << 100 << 1 << 1 << 1 << 0 << false;
-    // At 70 BPM a beat lasts 857.14 ms, so the song clock's whole
-    // milliseconds can stand a fraction of one after the beat.
-    QTest::newRow("lone note: a press less than 1 ms after the beat aims at the next slot")
-        << lone << 1 << 70 << "@10.0001 +1" << 0 << 0 << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("lone note: a press 1 ms after the beat hits")
-        << lone << 1 << 70 << "@10.0012 +1" << 100 << 100 << 1 << 1 << 1 << 0 << false;
-    QTest::newRow("lone note: late half still open at 10.45")
-        << lone << 1 << 120 << "@10.45 +1" << 100 << 100 << 1 << 1 << 1 << 0 << false;
-    QTest::newRow("lone note: missed without a streak shows nothing")
-        << lone << 1 << 120 << "@10.6" << 0 << 0 << 0 << 0 << 0 << 1 << false;
-    QTest::newRow("lone note: too late is refused and missed")
-        << lone << 1 << 120 << "@10.55 +1 @10.7" << 0 << 0 << 0 << 0 << 0 << 1 << false;
-    QTest::newRow("a miss after a hit breaks the streak and shows MISSED")
-        << restsWith(20, { { 4, 1 }, { 8, 1 } }) << 1 << 120 << "@4.1 +1 @4.4 -1 @8.7" << 100 + 30 - 15 << 100 + 30 << 0 << 0 << 0 << 1
-        << true;
-    QTest::newRow("early half open when the slot before differs from the one before it")
-        << restsWith(16, { { 8, 1 }, { 10, 1 } }) << 1 << 120 << "@8.1 +1 -1 @9.7 +1" << 200 << 200 << 2 << 1 << 1 << 0
-        << false;
-    QTest::newRow("new note while holding the one before")
-        << restsWith(16, { { 9, 1 }, { 10, 2 } }) << 2 << 120 << "@9.1 +1 @9.8 +2 @10.3 -1"
-        << 200 << 300 << 2 << 2 << 2 << 0 << false;
-    QTest::newRow("held note held to its end earns holding points")
-        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 1 << 120 << "@5.1 +1 @8.3"
-        << 100 + 290 - 75 << 100 + 290 << 1 << 0 << 0 << 0 << false;
-    // Nine hits, then the tenth on a held note: it scores 200, and each
-    // beat held 200 more. The 72 ticks inside its slots hold it for 2.88
-    // beats, each losing at most a point to rounding.
-    QTest::newRow("holding points at the second multiplier")
-        << restsWith(30, { { 2, 1 }, { 4, 1 }, { 6, 1 }, { 8, 1 }, { 10, 1 }, { 12, 1 }, { 14, 1 }, { 16, 1 },
-                           { 18, 1 }, { 20, 1 }, { 21, 1 }, { 22, 1 } })
-        << 1 << 120 << strikes({ 2, 4, 6, 8, 10, 12, 14, 16, 18 }) + " @20.1 +1 @23.3"
-        << 900 + 200 + 576 - 72 << 900 + 200 + 576 << 10 << 0 << 0 << 0 << false;
-    QTest::newRow("held note let go early fails the next half-beat")
-        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 1 << 120 << "@5.1 +1 @6.9 -1 @7.6"
-        << 100 + 180 - 50 << 100 + 180 << 0 << 0 << 0 << 1 << true;
-    QTest::newRow("another key lets a held note go, and it cannot be taken up again")
-        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 2 << 120 << "@5.1 +1 @6.2 +2 @6.7 -2 +1 @7.6"
-        << 100 + 110 - 30 << 100 + 110 << 0 << 0 << 0 << 2 << true;
-    QTest::newRow("held note released in its last slot costs nothing")
-        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 1 << 120 << "@5.1 +1 @7.6 -1 @8.6"
-        << 100 + 250 - 65 << 100 + 250 << 1 << 0 << 0 << 0 << false;
-    QTest::newRow("key above the difficulty does nothing")
-        << restsWith(16, { { 10, 3 } }) << 2 << 120 << "@10.1 +3" << 0 << 0 << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("note above the difficulty cannot be hit")
-        << restsWith(16, { { 10, 3 } }) << 2 << 120 << "@10.1 +1 @10.6" << 0 << 0 << 0 << 0 << 0 << 1 << false;
-    QTest::newRow("slot 0 can never be hit")
-        << restsWith(16, { { 0, 1 } }) << 1 << 120 << "@0.2 +1" << 0 << 0 << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("presses in the lead-in are silent")
-        << lone << 1 << 120 << "@-5 +1 @-4" << 0 << 0 << 0 << 0 << 0 << 0 << false;
-    // In the last two slots the slot after the current one is the current
-    // one itself.
-    QTest::newRow("second last slot: a press before the next beat aims at its own slot")
-        << restsWith(12, { { 10, 1 } }) << 1 << 120 << "@10.7 +1" << 100 << 100 << 1 << 1 << 1 << 1 << false;
-    QTest::newRow("a note in the last slot is never missed")
-        << restsWith(12, { { 11, 1 } }) << 1 << 120 << "@12.6" << 0 << 0 << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("press in the last slot stands without sound")
-        << lone << 1 << 120 << "@15.5 +1" << 0 << 0 << 0 << 1 << 0 << 1 << false;
-    QTest::newRow("past the end the instrument is silenced")
-        << lone << 1 << 120 << "@15.5 +1 @16.1" << 0 << 0 << 0 << 0 << 0 << 1 << false;
-    QTest::newRow("auto-repeated presses are ignored")
-        << lone << 1 << 120 << "@10.2 r+1" << 0 << 0 << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("pressing again inside the same window scores again")
-        << lone << 1 << 120 << "@10.1 +1 -1 @10.2 +1" << 200 << 200 << 2 << 1 << 1 << 0 << false;
+    QTest::newRow("on the beat, at once") << 0 << 0;
+    QTest::newRow("on the beat, behind a slow frame") << 0 << 64;
+    QTest::newRow("30 ms early, between two ticks") << -30 << 15;
+    QTest::newRow("37 ms late, 90 ms on the way") << 37 << 90;
 }
 
-void TestGame::judgesPresses()
+void TestGame::keysAreJudgedWhenTheyWentDown()
 {
-    QFETCH(QVector<int>, notes);
-    QFETCH(int, difficulty);
-    QFETCH(int, bpm);
-    QFETCH(QString, script);
-    QFETCH(int, scoreMin);
-    QFETCH(int, scoreMax);
+    QFETCH(int, fromBeatMs);
+    QFETCH(int, delayMs);
 
-    Song song = songOf(notes, difficulty, bpm);
-    ConsoleRecorder console;
+    const int beatMs = 500;
+    Song song = songOf(restsWith(12, { { 2, 1 }, { 4, 1 }, { 6, 1 } }));
+    // The key that chose the song went down 300 ms before the game started.
+    const qint64 chosenAt = Replay::StartMs - 300;
+    Replay replay(window, &song, Settings::ofThisRun(), double(chosenAt));
+    QVERIFY(qAbs(replay.game->position - (-Game::LeadInBeats + 300.0 / beatMs)) < 1e-9);
+    for (int slot : { 2, 4, 6 }) {
+        const qint64 down = chosenAt + (Game::LeadInBeats + slot) * beatMs + fromBeatMs;
+        replay.runUntil(down + delayMs);
+        stampedKey(replay.game, QEvent::KeyPress, Qt::Key_1, ulong(down));
+        stampedKey(replay.game, QEvent::KeyRelease, Qt::Key_1, ulong(down));
+    }
+    replay.runTo(song.notes.size() + 1);
+
+    const PlayTally& tally = replay.game->judge().tally;
+    QCOMPARE(tally.notesStruck(), 3);
+    QCOMPARE(tally.failedBeats(), 0);
+    QCOMPARE(tally.meanMs(), double(fromBeatMs));
+    QCOMPARE(tally.spreadMs(), 0.0);
+}
+
+void TestGame::autoRepeatedPressesAreIgnored()
+{
+    Song song = songOf(restsWith(16, { { 10, 1 } }));
     Replay replay(window, &song);
-    replay.play(script);
+    replay.play("@10.2 r+1");
+    QCOMPARE(replay.game->judge().combo, 0);
+    QCOMPARE(replay.sounding(), 0);
+    replay.play("+1");
+    QCOMPARE(replay.game->judge().combo, 1);
+    QCOMPARE(replay.sounding(), 1);
+}
 
-    QVERIFY2(replay.game->score >= scoreMin && replay.game->score <= scoreMax,
-             qPrintable(QString("score %1").arg(replay.game->score)));
-    QTEST(replay.game->combo, "combo");
-    QTEST(replay.game->activeNote, "activeNote");
-    QTEST(replay.sounding(), "sounding");
-    QTEST(console.count("failed beat"), "failedBeats");
-    QTEST(replay.game->missed, "missedShown");
+// The horn does not wait for the game's tick: the first buffer the mixer
+// starts after the key has been handled already holds the note.
+void TestGame::struckNoteSoundsInTheNextMix()
+{
+    Song song = songOf(restsWith(16, { { 10, 1 } }));
+    Replay replay(window, &song);
+    replay.runTo(10.1);
+    MixWatch& watch = MixWatch::ofTheMixer();
+    watch.takeMixes();
+    const double pressed = GameClock::nowMs();
+    pressKey(replay.game, Qt::Key_1);
+    const double handled = GameClock::nowMs();
+    const int channel = replay.game->vuvuzela.samples[0]->channel;
+    QVERIFY(channel != -1);
+    QTest::qWait(100);
+    const QVector<MixWatch::Mix> mixes = watch.takeMixes();
+    const auto next = std::find_if(mixes.cbegin(), mixes.cend(),
+                                   [&](const MixWatch::Mix& mix) { return mix.startedMs >= handled; });
+    QVERIFY(next != mixes.cend());
+    QVERIFY(next->sounded(channel));
+    for (const MixWatch::Mix& mix : mixes) {
+        if (mix.endedMs < pressed)
+            QVERIFY(!mix.sounded(channel));
+    }
 }
 
 void TestGame::leadInTakesTenBeats()
@@ -193,6 +169,29 @@ void TestGame::leadInTakesTenBeats()
     QVERIFY(qAbs(replay.game->position) < 1e-9);
 }
 
+// The song list hands the game the stamp of its Return: a Return that
+// went down 200 ms before the game got to it starts the lead-in 200 ms
+// earlier, once earlier keys have taught the key clock.
+void TestGame::leadInStartsWithTheKeyThatChoseTheSong()
+{
+    Song::cache.clear();
+    Song::cache << songOf(restsWith(20, { { 12, 1 } }));
+    window->setScene(new SongSelect(new Game, new BGSpinner));
+    const auto stampNow = [] { return ulong(std::floor(GameClock::nowMs())); };
+    stampedKey(window->currentScene, QEvent::KeyPress, Qt::Key_Down, stampNow());
+    stampedKey(window->currentScene, QEvent::KeyRelease, Qt::Key_Down, stampNow());
+    const ulong returnDown = stampNow() - 200;
+    stampedKey(window->currentScene, QEvent::KeyPress, Qt::Key_Return, returnDown);
+    Game* game = qobject_cast<Game*>(window->currentScene);
+    QVERIFY(game);
+    // The machine may take a few milliseconds more between the readings
+    // of its clock.
+    const double sinceReturn = (game->position + Game::LeadInBeats) * 500;
+    QVERIFY2(sinceReturn >= 199 && sinceReturn < 230, qPrintable(QString::number(sinceReturn)));
+    window->setScene(new MainMenu(new BGSpinner));
+    Song::cache.clear();
+}
+
 void TestGame::tenthHitRaisesTheMultiplier()
 {
     QMap<int, int> placed;
@@ -202,14 +201,14 @@ void TestGame::tenthHitRaisesTheMultiplier()
     Replay replay(window, &song);
     for (int hit = 0; hit < 9; ++hit)
         replay.play(QString("@%1 +1 -1").arg(2 + 2 * hit + 0.1));
-    QCOMPARE(replay.game->score, 900);
-    QCOMPARE(replay.game->factor(), 1);
+    QCOMPARE(replay.game->judge().score, 900);
+    QCOMPARE(replay.game->judge().factor(), 1);
     QVERIFY(!replay.game->factorRaised);
 
     replay.play("@20.1 +1");
-    QCOMPARE(replay.game->combo, 10);
-    QCOMPARE(replay.game->factor(), 2);
-    QCOMPARE(replay.game->score, 1100);
+    QCOMPARE(replay.game->judge().combo, 10);
+    QCOMPARE(replay.game->judge().factor(), 2);
+    QCOMPARE(replay.game->judge().score, 1100);
     // The large multiplier shows for 1000 ms of the song's clock.
     QVERIFY(replay.game->factorRaised);
     replay.tickFor(999);
@@ -269,8 +268,8 @@ void TestGame::framesShowTheFlashesAndThePrompt()
     // The rays stand still, so frames differ only where the state does.
     game->spinner.timer.stop();
     game->position = 2.0;
-    game->combo = 12;
-    game->score = 4321;
+    game->judge().combo = 12;
+    game->judge().score = 4321;
     game->missed = missed;
     game->factorRaised = factorRaised;
     // The game draws in the viewport the menus leave: the whole window.
@@ -316,6 +315,43 @@ void TestGame::framesShowTheFlashesAndThePrompt()
     }
 }
 
+// With the meter asked for, each hit leaves a tick under the strike line,
+// in the colour of its closeness, where its distance from the beat puts
+// it; without, the field is drawn as ever.
+void TestGame::hitErrorMeterMarksEachHit()
+{
+    std::unique_ptr<Honkarama> shown(openGameWindow());
+    QVERIFY(shown);
+    Song song = songOf(restsWith(40, { { 2, 1 }, { 4, 1 } }));
+    QImage frames[2];
+    for (const bool meter : { false, true }) {
+        Game* game = new Game;
+        game->setSong(&song);
+        game->settings = Settings::fromValues({ { "hitErrorMeter", meter ? "on" : "off" } });
+        shown->setScene(game);
+        game->timer.stop();
+        game->spinner.timer.stop();
+        game->position = 5.0;
+        // 30 ms early, then 10 ms late: 500 ms a beat.
+        game->judge().tally.countHit(2, 2 - 30.0 / 500);
+        game->judge().tally.countHit(4, 4 + 10.0 / 500);
+        shown->makeCurrent();
+        glViewport(0, 0, shown->width(), shown->height());
+        frames[meter] = renderFrame(shown.get());
+    }
+    frames[1].save(QDir::temp().filePath("honkarama-hit-error-meter.png"));
+    const QSize size = frames[0].size();
+    const int middle = int(HitErrorMeter::bar(size).center().y());
+    const int newest = int(HitErrorMeter::xOf(size, 10, 250));
+    const int older = int(HitErrorMeter::xOf(size, -30, 250));
+    QCOMPARE(QColor(frames[1].pixel(newest, middle)), TimingChart::closenessColour(PlayTally::Close));
+    QVERIFY(frames[0].pixel(newest, middle) != frames[1].pixel(newest, middle));
+    QVERIFY(frames[0].pixel(older, middle) != frames[1].pixel(older, middle));
+    // Beside the bar the two frames are alike.
+    QCOMPARE(frames[1].copy(0, 0, size.width(), middle - 30), frames[0].copy(0, 0, size.width(), middle - 30));
+    shown->setScene(new MainMenu(new BGSpinner));
+}
+
 void TestGame::quitPromptFreezesTheClock()
 {
     Song song = songOf(restsWith(40, {}));
@@ -339,6 +375,28 @@ void TestGame::quitPromptFreezesTheClock()
     QVERIFY(!replay.game->quitPrompt);
     QCOMPARE(replay.game->activeNote, 0);
     QVERIFY(qAbs(replay.game->position - 3.04) < 1e-9);
+}
+
+// Escape stops the song at the moment it went down, whenever the game
+// gets to it, and the key that resumes starts it again from its own moment.
+void TestGame::quitPromptStandsFromItsKeyToTheKeyThatResumes()
+{
+    Song song = songOf(restsWith(40, {}));
+    const qint64 chosenAt = Replay::StartMs;
+    Replay replay(window, &song, Settings::ofThisRun(), double(chosenAt));
+    const qint64 escapeDown = chosenAt + 6500; // beat 3
+    replay.runUntil(escapeDown + 35);
+    stampedKey(replay.game, QEvent::KeyPress, Qt::Key_Escape, ulong(escapeDown));
+    QVERIFY(replay.game->quitPrompt);
+    QCOMPARE(replay.game->position, 3.0);
+    const qint64 resumeDown = escapeDown + 4000;
+    replay.runUntil(resumeDown + 45);
+    QCOMPARE(replay.game->position, 3.0);
+    stampedKey(replay.game, QEvent::KeyPress, Qt::Key_A, ulong(resumeDown));
+    QVERIFY(!replay.game->quitPrompt);
+    replay.tick();
+    // 65 ms have passed since the resuming key went down.
+    QCOMPARE(replay.game->position, 3.0 + 65.0 / 500);
 }
 
 void TestGame::quitPromptYesLeaves()

@@ -221,8 +221,8 @@ void TestHostileSongs::gameEndsOrCanBeQuit()
         if (!replay.alive)
             break;
         releaseKey(replay.game, key);
-        QVERIFY2(replay.game->score >= 0 && replay.game->combo >= 0,
-                 qPrintable(QString("score %1, streak %2").arg(replay.game->score).arg(replay.game->combo)));
+        QVERIFY2(replay.game->judge().score >= 0 && replay.game->judge().combo >= 0,
+                 qPrintable(QString("score %1, streak %2").arg(replay.game->judge().score).arg(replay.game->judge().combo)));
     }
 
     QCOMPARE(replay.alive.isNull(), gameEndsByItself);

@@ -11,9 +11,12 @@
 #include "Settings.h"
 #include "SongSelect.h"
 #include "TestSupport.h"
+#include "TimingChart.h"
 
 #include <QPointer>
 #include <QtTest>
+#include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -53,6 +56,7 @@ private slots:
     void timesAPressWhereTheSongStoodAsItCame();
     void showsTheResults_data();
     void showsTheResults();
+    void chartsTheTiming();
     void keysLeadOn_data();
     void keysLeadOn();
     void aSongRunOutShowsItsResults();
@@ -139,11 +143,10 @@ void TestResults::talliesAPlay()
 
     Song song = songOf(notes, difficulty);
     ConsoleRecorder console;
-    Replay replay(replayWindow, &song);
-    replay.game->settings = Settings::fromValues({ { "inputOffsetMs", QString::number(inputOffsetMs) } });
+    Replay replay(replayWindow, &song, Settings::fromValues({ { "inputOffsetMs", QString::number(inputOffsetMs) } }));
     replay.play(script);
     replay.runTo(notes.size() + 1);
-    const PlayTally& tally = replay.game->tally;
+    const PlayTally& tally = replay.game->judge().tally;
 
     QTEST(tally.notes(), "noteCount");
     QTEST(tally.notesStruck(), "struck");
@@ -154,8 +157,9 @@ void TestResults::talliesAPlay()
     QVERIFY2(qAbs(tally.spreadMs() - spreadMs) < 0.01, qPrintable(QString::number(tally.spreadMs())));
 }
 
-// The song stands still between two ticks; a press that comes 15 ms after
-// a tick is judged where the tick left the song, but it came 15 ms later.
+// A press comes between two ticks: 15 ms after the tick, without a stamp,
+// it is judged and timed where the song stood as it came, not where the
+// tick left it.
 void TestResults::timesAPressWhereTheSongStoodAsItCame()
 {
     Song song = songOf(ThreeLoneNotes);
@@ -163,9 +167,9 @@ void TestResults::timesAPressWhereTheSongStoodAsItCame()
     replay.runTo(2.04);
     replay.now += 15;
     pressKey(replay.game, Qt::Key_1);
-    QCOMPARE(replay.game->combo, 1);
-    QVERIFY2(qAbs(replay.game->tally.meanMs() - (20.0 + 15.0)) < 0.01,
-             qPrintable(QString::number(replay.game->tally.meanMs())));
+    QCOMPARE(replay.game->judge().combo, 1);
+    QVERIFY2(qAbs(replay.game->judge().tally.meanMs() - (20.0 + 15.0)) < 0.01,
+             qPrintable(QString::number(replay.game->judge().tally.meanMs())));
 }
 
 void TestResults::showsTheResults_data()
@@ -266,6 +270,57 @@ void TestResults::showsTheResults()
     window->setScene(new MainMenu(new BGSpinner));
 }
 
+// A play of known timing, read back from the frame: the lines that count
+// the hits by closeness from their texts, the histogram's bars from their
+// pixels, each bin as high as its share of the hits, and the mean's mark.
+void TestResults::chartsTheTiming()
+{
+    Song song = songOf(ThreeLoneNotes);
+    // Half a beat is 250 ms at 120 BPM: 25 bins of 20 ms, the first from
+    // 250 ms early.
+    const QList<double> distances{ 0, 0, 5, -15, 30, -45, 60, -120, 240, 20, -20, -48 };
+    ResultsScreen::Play play = playOf(&song, 1200, 12, std::nullopt, false, false, {});
+    for (double distance : distances)
+        play.tally.countHit(2, 2 + distance / 500);
+    ResultsScreen* results = new ResultsScreen(play, new BGSpinner);
+    window->setScene(results);
+    results->spinner->timer.stop();
+    const QImage frame = renderFrame(window);
+    const QSize size = frame.size();
+    frame.save(QDir::temp().filePath("honkarama-results-timing.png"));
+
+    const ScreenText text(FieldScene::textFont(TimingChart::textPointSize()));
+    const QStringList lines{ "Within 20 ms: 6", "20 to 50 ms: 3", "Over 50 ms: 3" };
+    for (int closeness = 0; closeness < PlayTally::ClosenessCount; ++closeness) {
+        const QString& line = lines.at(closeness);
+        QVERIFY2(text.shows(frame, line, TimingChart::closenessLineAt(size, PlayTally::Closeness(closeness))),
+                 qPrintable(line));
+    }
+
+    QMap<int, int> perBin;
+    for (double distance : distances)
+        ++perBin[qBound(0, int(std::floor((distance + 250) / 20)), 24)];
+    const int fullest = *std::max_element(perBin.cbegin(), perBin.cend());
+    const QRgb barColour = TimingChart::barColour().rgb();
+    for (int bin = 0; bin < TimingChart::Bins; ++bin) {
+        const int count = perBin.value(bin);
+        const QRectF full = TimingChart::bar(size, bin, fullest, fullest);
+        const QRectF expected = TimingChart::bar(size, bin, count, fullest);
+        const int x = int(full.left() + 2);
+        // Inside the bar at its top, and just above it.
+        const bool hasBar = frame.pixel(x, int(expected.top() + 2)) == barColour;
+        const bool overTop = expected.top() - 3 > full.top() && frame.pixel(x, int(expected.top() - 3)) == barColour;
+        QVERIFY2(hasBar == (count > 0) && !overTop,
+                 qPrintable(QString("bin %1: %2 hits, bar %3, above it %4").arg(bin).arg(count).arg(hasBar).arg(overTop)));
+    }
+
+    const double mean = std::accumulate(distances.cbegin(), distances.cend(), 0.0) / distances.size();
+    const double meanX = TimingChart::xOf(size, mean, 250);
+    const int middle = TimingChart::histogram(size).center().y();
+    QCOMPARE(frame.pixel(int(std::floor(meanX)), middle), TimingChart::meanColour().rgb());
+    window->setScene(new MainMenu(new BGSpinner));
+}
+
 void TestResults::keysLeadOn_data()
 {
     QTest::addColumn<int>("key");
@@ -341,7 +396,7 @@ void TestResults::aSongRunOutShowsItsResults()
     replay.play("@2.1 +1 -1 @6.1 +1 -1");
     replay.runTo(song.notes.size() + Game::RunOutBeats - 0.01);
     QVERIFY(replay.alive);
-    const int score = replay.game->score;
+    const int score = replay.game->judge().score;
     replay.tick();
     QVERIFY(replay.alive.isNull());
 

@@ -10,6 +10,7 @@
 #include "FileContent.h"
 #include "GameProcess.h"
 #include "PlayerStrokes.h"
+#include "ResultsReading.h"
 #include "ResultsScreen.h"
 #include "ScreenText.h"
 #include "Screens.h"
@@ -21,14 +22,15 @@
 
 namespace {
 
+using namespace ResultsReading;
+
 const int BusyLoops = 2;
 // Two easy songs are listed first, so the song played is the third, two
 // steps down the list.
 const QString SongFile = QStringLiteral("results.song");
 const char* const SongName = "Results Walk";
-// Six notes at 120 beats a minute, two of them held: slot 2 after two
-// rests, where a key counts from its beat on, the others after a rest that
-// follows another note, where a key counts from half a beat before.
+// Six notes at 120 beats a minute, two of them held, each struck from half
+// a beat before its beat to half a beat after.
 const QVector<int> Notes{ 0, 0, 1, 0, 2, 2, 0, 1, 0, 2, 0, 1, 1, 1, 0, 2, 0, 0, 0 };
 const int Bpm = 120;
 // The lone note left unplayed in the play with a miss: three notes struck
@@ -47,10 +49,6 @@ const int NotesOfTheWorsePlay = 2;
 // The quit play quits in the middle of the song.
 const double QuitAtBeat = 8.3;
 const QString RecordsFile = QStringLiteral("player-data/honkarama/records.json");
-
-const QStringList LineLabels{ "Difficulty", "Score", "Longest streak", "Notes struck", "Failed beats", "Timing",
-                              "Best score", "Best streak" };
-enum Line { Difficulty, Score, Streak, NotesStruck, FailedBeats, Timing, BestScore, BestStreak, LineCount };
 
 // The figures of a results screen, as read from its picture.
 struct Results
@@ -76,18 +74,6 @@ struct Results
     }
 };
 
-const ScreenText& lineText()
-{
-    static const ScreenText text(QFont("Sans", 30, 75, false));
-    return text;
-}
-
-QPoint valueOrigin(Line line)
-{
-    return QPoint(ResultsScreen::valueLeft(Screens::WindowSize),
-                  ResultsScreen::baseline(line, LineCount, Screens::WindowSize));
-}
-
 // A best with its mark: the number, and whether "New best …!" follows it.
 qint64 readBest(const QImage& shot, Line line, const QString& mark, bool* marked)
 {
@@ -96,41 +82,16 @@ qint64 readBest(const QImage& shot, Line line, const QString& mark, bool* marked
     return value;
 }
 
-// The mean of "60 ms late, ±12 ms", "8 ms early, ±3 ms" or "on the beat,
-// ±5 ms", whatever the spread.
-bool readMean(const QImage& shot, qint64* meanMs)
-{
-    const ScreenText& text = lineText();
-    const QPoint origin = valueOrigin(Timing);
-    const qint64 magnitude = text.readNumber(shot, origin);
-    const QList<QPair<QString, int>> phrasings{ { "%1 ms late, \u00b1", 1 }, { "%1 ms early, \u00b1", -1 } };
-    for (const auto& phrasing : phrasings) {
-        const QString lead = phrasing.first.arg(magnitude);
-        const qint64 spread = text.readNumber(shot, origin, lead);
-        if (magnitude >= 0 && spread >= 0 && text.shows(shot, lead + QString("%1 ms").arg(spread), origin)) {
-            *meanMs = phrasing.second * magnitude;
-            return true;
-        }
-    }
-    const QString onTheBeat = QStringLiteral("on the beat, \u00b1");
-    const qint64 spread = text.readNumber(shot, origin, onTheBeat);
-    *meanMs = 0;
-    return spread >= 0 && text.shows(shot, onTheBeat + QString("%1 ms").arg(spread), origin);
-}
-
 Results readResults(const QImage& shot)
 {
-    const ScreenText& text = lineText();
     Results results;
-    results.score = text.readNumber(shot, valueOrigin(Score));
-    results.streak = text.readNumber(shot, valueOrigin(Streak));
-    for (int struck = 0; struck <= Notes.size(); ++struck) {
-        const QString candidate = QString("%1 of %2").arg(struck).arg(SongChecks::playedNotes(Notes).size());
-        if (text.shows(shot, candidate, valueOrigin(NotesStruck)))
-            results.notesStruck = candidate;
-    }
-    results.failedBeats = text.readNumber(shot, valueOrigin(FailedBeats));
-    results.timingRead = readMean(shot, &results.meanMs);
+    results.score = readNumber(shot, Score);
+    results.streak = readNumber(shot, Streak);
+    results.notesStruck = readNotesStruck(shot, SongChecks::playedNotes(Notes).size());
+    results.failedBeats = readNumber(shot, FailedBeats);
+    const TimingRead timing = readTiming(shot);
+    results.timingRead = timing.read;
+    results.meanMs = timing.meanMs;
     results.bestScore = readBest(shot, BestScore, "New best score!", &results.newBestScore);
     results.bestStreak = readBest(shot, BestStreak, "New best streak!", &results.newBestStreak);
     return results;

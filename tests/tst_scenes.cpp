@@ -291,7 +291,8 @@ void TestScenes::songSelectionWrapsAndChooses()
 
     QCOMPARE(window->currentScene, game);
     QCOMPARE(game->song, &Song::cache[1]);
-    QCOMPARE(game->position, -10.0);
+    // The lead-in has only just begun, at the Return.
+    QVERIFY(game->position >= -10.0 && game->position < -9.9);
     QVERIFY(spinner.isNull());
     QCOMPARE(window->noise->channel, -1);
 }

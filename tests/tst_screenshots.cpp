@@ -196,10 +196,10 @@ bool TestScreenshots::take(const QString& file, bool (*shows)(const QImage&), co
 
 // Plays the song from its start until a held note comes towards the line
 // with the multiplier raised, takes the game's picture, then plays on to
-// the end.
+// the end, the keys around their beats as a player's go.
 void TestScreenshots::playUntilHeldNoteComes(const Song& song)
 {
-    const QList<PlayerStrokes::Stroke> strokes = PlayerStrokes::strokesFor(song.notes);
+    const QList<PlayerStrokes::Stroke> strokes = PlayerStrokes::strokesAroundTheBeats(song.notes, PlayerStrokes::beatMs(song));
     const double beat = pictureBeat(song, strokes);
     QVERIFY2(beat >= 0, "the song has no held note after its tenth");
     const double pictureMs = PlayerStrokes::msAtBeat(song, beat);

@@ -3,6 +3,7 @@
 // input offset moving the judging of presses and releases.
 
 #include "BGSpinner.h"
+#include "FileContent.h"
 #include "GameReplay.h"
 #include "MainMenu.h"
 #include "Settings.h"
@@ -41,15 +42,6 @@ Settings playerSettings(const QString& keys, int inputOffsetMs = 0)
     return Settings::fromValues(values);
 }
 
-// `count` slots of rests with the given notes placed in them.
-QVector<int> restsWith(int count, const QMap<int, int>& placed)
-{
-    QVector<int> notes;
-    for (int slot = 0; slot < count; ++slot)
-        notes << placed.value(slot, 0);
-    return notes;
-}
-
 } // namespace
 
 class TestSettings : public QObject
@@ -60,7 +52,11 @@ private slots:
     void cleanupTestCase();
     void readsTheFile_data();
     void readsTheFile();
+    void readsTheAudioBuffer_data();
+    void readsTheAudioBuffer();
     void noFileGivesTheDefaults();
+    void readsTheHitErrorMeter_data();
+    void readsTheHitErrorMeter();
     void gameFollowsThePlayersKeys_data();
     void gameFollowsThePlayersKeys();
     void editorFollowsThePlayersKeys();
@@ -221,6 +217,48 @@ void TestSettings::readsTheFile()
     QCOMPARE(read.readAll(), file);
 }
 
+void TestSettings::readsTheAudioBuffer_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("audioBufferFrames");
+    QTest::addColumn<QStringList>("console");
+
+    const int byDefault = Settings::DefaultAudioBufferFrames;
+    const QString reason = QString(": not a whole number of frames from 128 to 4096; using %1").arg(byDefault);
+    QTest::newRow("left out") << QByteArray("key1=D\n") << byDefault << QStringList();
+    QTest::newRow("raised, beside the other settings")
+        << QByteArray("key1=D\naudioBufferFrames=1024\ninputOffsetMs=10\n") << 1024 << QStringList();
+    QTest::newRow("the smallest") << QByteArray("audioBufferFrames = 128\n") << 128 << QStringList();
+    QTest::newRow("the largest") << QByteArray("audioBufferFrames=4096\n") << 4096 << QStringList();
+    QTest::newRow("no power of two") << QByteArray("audioBufferFrames=300\n") << 300 << QStringList();
+    QTest::newRow("too small") << QByteArray("audioBufferFrames=127\n") << byDefault
+                               << QStringList{ "Setting audioBufferFrames \"127\"" + reason };
+    QTest::newRow("too large") << QByteArray("audioBufferFrames=4097\n") << byDefault
+                               << QStringList{ "Setting audioBufferFrames \"4097\"" + reason };
+    QTest::newRow("none") << QByteArray("audioBufferFrames=0\n") << byDefault
+                          << QStringList{ "Setting audioBufferFrames \"0\"" + reason };
+    QTest::newRow("not a number, and a good one after it counts")
+        << QByteArray("audioBufferFrames=large\naudioBufferFrames=512\n") << 512
+        << QStringList{ "Setting audioBufferFrames \"large\"" + reason };
+    QTest::newRow("not whole") << QByteArray("audioBufferFrames=256.5\n") << byDefault
+                               << QStringList{ "Setting audioBufferFrames \"256.5\"" + reason };
+    QTest::newRow("a good one, then a bad one") << QByteArray("audioBufferFrames=512\naudioBufferFrames=-512\n")
+                                                << byDefault
+                                                << QStringList{ "Setting audioBufferFrames \"-512\"" + reason };
+}
+
+void TestSettings::readsTheAudioBuffer()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("settings.ini");
+    QVERIFY(writeFile(path, file));
+    ConsoleRecorder recorder;
+    const Settings settings = Settings::fromFile(path);
+    QTEST(settings.audioBufferFrames(), "audioBufferFrames");
+    QTEST(recorder.lines(), "console");
+}
+
 void TestSettings::noFileGivesTheDefaults()
 {
     QTemporaryDir folder;
@@ -229,6 +267,7 @@ void TestSettings::noFileGivesTheDefaults()
         const Settings settings = Settings::fromFile(path);
         QCOMPARE(keysOf(settings), DefaultKeys);
         QCOMPARE(settings.inputOffsetMs(), 0);
+        QCOMPARE(settings.audioBufferFrames(), int(Settings::DefaultAudioBufferFrames));
     }
     QVERIFY(recorder.lines().isEmpty());
     QVERIFY(!QFile::exists(folder.filePath("settings.ini")));
@@ -239,6 +278,28 @@ void TestSettings::noFileGivesTheDefaults()
     QCOMPARE(keysOf(Settings::fromFile(path)), DefaultKeys);
     QCOMPARE(recorder.lines(),
              QStringList{ "Settings file '" + path + "' cannot be read (is a directory); using the default settings" });
+}
+
+void TestSettings::readsTheHitErrorMeter_data()
+{
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("console");
+
+    QTest::newRow("off unless asked for") << QVariantMap() << false << QStringList();
+    QTest::newRow("on") << QVariantMap{ { "hitErrorMeter", "on" } } << true << QStringList();
+    QTest::newRow("off") << QVariantMap{ { "hitErrorMeter", "off" } } << false << QStringList();
+    QTest::newRow("neither") << QVariantMap{ { "hitErrorMeter", "yes" } } << false
+                             << QStringList{ "Setting hitErrorMeter \"yes\": neither on nor off; using off" };
+}
+
+void TestSettings::readsTheHitErrorMeter()
+{
+    QFETCH(QVariantMap, values);
+    QFETCH(QStringList, console);
+    ConsoleRecorder recorder;
+    QTEST(Settings::fromValues(values).showsHitErrorMeter(), "shown");
+    QCOMPARE(recorder.lines(), console);
 }
 
 void TestSettings::gameFollowsThePlayersKeys_data()
@@ -261,9 +322,9 @@ void TestSettings::gameFollowsThePlayersKeys_data()
     QTest::newRow("a key of another note's default")
         << restsWith(16, { { 10, 2 } }) << 2 << "2 1" << "@10.2 +1" << 1 << 2 << 0;
     QTest::newRow("letting go of the player's key ends a held note early")
-        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 1 << "D" << "@5.1 +D @6.9 -D @7.6" << 0 << 0 << 1;
+        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 1 << "D" << "@5.1 +D @6.9 -D @7.9" << 0 << 0 << 1;
     QTest::newRow("letting go of 1 does not end it")
-        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 1 << "D" << "@5.1 +D @6.9 -1 @7.6" << 1 << 1 << 0;
+        << restsWith(16, { { 5, 1 }, { 6, 1 }, { 7, 1 } }) << 1 << "D" << "@5.1 +D @6.9 -1 @7.9" << 1 << 1 << 0;
 }
 
 void TestSettings::gameFollowsThePlayersKeys()
@@ -274,10 +335,9 @@ void TestSettings::gameFollowsThePlayersKeys()
     QFETCH(QString, script);
     Song song = songOf(notes, difficulty);
     ConsoleRecorder console;
-    Replay replay(window, &song);
-    replay.game->settings = playerSettings(keys);
+    Replay replay(window, &song, playerSettings(keys));
     replay.play(script);
-    QTEST(replay.game->combo, "combo");
+    QTEST(replay.game->judge().combo, "combo");
     QTEST(replay.sounding(), "sounding");
     QTEST(console.count("failed beat"), "failedBeats");
 }
@@ -303,7 +363,8 @@ void TestSettings::editorFollowsThePlayersKeys()
 }
 
 // A lone note in slot 10 after two rests, at 120 beats a minute: a press
-// is taken from just after beat 10 until a quarter of a second after it.
+// is taken from a quarter of a second before beat 10 until a quarter of a
+// second after it.
 // An offset moves both ends by exactly its milliseconds; the half-beats
 // that fail a note not played move with them, so a late press that the
 // offset accepts is not also counted as a miss.
@@ -317,7 +378,7 @@ void TestSettings::offsetMovesTheJudging_data()
 
     const double msPerBeat = 500.0;
     const QVector<int> lone = restsWith(16, { { 10, 1 } });
-    const int opens = 1;
+    const int opens = -250;
     const int closes = 250;
     const int margin = 5;
     for (int offset : { -300, -100, 0, 100, 300 }) {
@@ -356,10 +417,9 @@ void TestSettings::offsetMovesTheJudging()
     QFETCH(QString, script);
     Song song = songOf(notes);
     ConsoleRecorder console;
-    Replay replay(window, &song);
-    replay.game->settings = playerSettings("", inputOffsetMs);
+    Replay replay(window, &song, playerSettings("", inputOffsetMs));
     replay.play(script);
-    QTEST(replay.game->combo, "combo");
+    QTEST(replay.game->judge().combo, "combo");
     QTEST(console.count("failed beat"), "failedBeats");
 }
 

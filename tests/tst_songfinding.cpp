@@ -38,8 +38,9 @@ const int ChosenSongMs = 25000;
 // The sound: stereo 16-bit frames at 44100 a second, as the game opens it.
 const int FramesPerSecond = 44100;
 const int BytesPerFrame = 4;
-// About real time for the mixer's buffers of 1024 frames.
-const char* const DiskDelayMs = "23";
+// About real time for the game's buffers: their length in whole
+// milliseconds, rounded.
+const int DiskDelayMs = (Settings::DefaultAudioBufferFrames * 1000 + FramesPerSecond / 2) / FramesPerSecond;
 // The song heard: note 2 held for two beats, then note 3, at 120 beats a
 // minute; the song below it has no notes, so nothing is heard after it.
 const int HeardBpm = 120;
@@ -53,8 +54,8 @@ const int HighlightedMs = 2500;
 // Half a second of silence heard after the song stopped.
 const int SilenceHeardFrames = FramesPerSecond / 2;
 const int SoundTimeoutMs = 10000;
-// The game writes its sound a buffer at a time, and the file shows it a
-// buffer later still.
+// The game writes its sound a buffer at a time, and the file shows it only
+// once stdio's buffer of 4 KB (1024 frames) is full; with room to spare.
 const int WrittenLagFrames = 2048;
 const int ListenPollMs = 10;
 const int BeatToleranceMs = 120;
@@ -372,7 +373,7 @@ void TestSongFinding::hearsTheHighlightedSong()
     GameProcess game(dir.path());
     game.setEnvironment("SDL_AUDIODRIVER", "disk");
     game.setEnvironment("SDL_DISKAUDIOFILE", output);
-    game.setEnvironment("SDL_DISKAUDIODELAY", DiskDelayMs);
+    game.setEnvironment("SDL_DISKAUDIODELAY", QString::number(DiskDelayMs));
     QVERIFY(game.start());
     const QString window = game.waitForWindow();
     QVERIFY(!window.isEmpty());

@@ -88,8 +88,8 @@ void TestSongPlaythrough::perfectPlayerClearsTheSong()
         }
     }
     QCOMPARE(hits, strokes.size() / 2);
-    QCOMPARE(replay.game->combo, hits);
-    QVERIFY(replay.game->factor() > 1);
+    QCOMPARE(replay.game->judge().combo, hits);
+    QVERIFY(replay.game->judge().factor() > 1);
     replay.runTo(1e9);
     QVERIFY(replay.alive.isNull());
     const ResultsScreen* results = qobject_cast<ResultsScreen*>(window->currentScene);

@@ -1,10 +1,11 @@
-// The real program starting up: its console lines, its warning dialogs and
-// its exit codes.
+// The real program starting up and ending: its console lines, its warning
+// dialogs, its exit codes, and Ctrl+C and SIGTERM ending it at once.
 
 #include "GameProcess.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <signal.h>
 
 namespace {
 
@@ -20,6 +21,8 @@ private slots:
     void noAudioShowsTheWarningAndFails();
     void missingDataFileShowsTheWarningAndFails_data();
     void missingDataFileShowsTheWarningAndFails();
+    void aSignalEndsTheGame_data();
+    void aSignalEndsTheGame();
 };
 
 void TestStartup::exitFromTheMainMenu()
@@ -92,6 +95,41 @@ void TestStartup::missingDataFileShowsTheWarningAndFails()
     QCOMPARE(game.exitCode(), -1);
     const QStringList console = game.console();
     QCOMPARE(console.mid(console.size() - expected.size()), expected);
+}
+
+void TestStartup::aSignalEndsTheGame_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("Ctrl+C (SIGINT)") << int(SIGINT);
+}
+
+// The game leaves both signals to the system: the process ends, killed by
+// the signal, wherever it is; nothing waits for the event loop.
+void TestStartup::aSignalEndsTheGame()
+{
+    QFETCH(int, signalNumber);
+    QTemporaryDir dir;
+    QVERIFY(prepareGameDirectory(dir.path(), { { "tiny.song", TinySong } }));
+    GameProcess game(dir.path());
+    // The game takes the signal's disposition from the test, which a shell
+    // may have started with Ctrl+C ignored, as it starts background jobs.
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    struct sigaction before = {};
+    sigaction(signalNumber, &byDefault, &before);
+    const bool started = game.start();
+    sigaction(signalNumber, &before, nullptr);
+    QVERIFY(started);
+    const QString window = game.waitForWindow();
+    QVERIFY(!window.isEmpty());
+    // On the menu, its noise sounding.
+    game.keys(window, { "space" });
+    QTest::qWait(500);
+    QVERIFY(kill(pid_t(game.process.processId()), signalNumber) == 0);
+    QVERIFY2(game.waitForFinished(), "the game goes on after the signal");
+    QVERIFY(game.crashed());
+    QCOMPARE(game.process.exitCode(), signalNumber);
 }
 
 HONKARAMA_TEST_MAIN_ON_OWN_DISPLAY(TestStartup)

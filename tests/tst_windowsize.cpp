@@ -193,8 +193,8 @@ QPair<int, int> TestWindowSize::showStill(const QString& screen)
         game->spinner.timer.stop();
         game->spinner.angle = SpinnerAngle;
         game->position = 4.37;
-        game->score = 1234;
-        game->combo = 12;
+        game->judge().score = 1234;
+        game->judge().combo = 12;
         game->quitPrompt = screen.endsWith("quit prompt");
     } else if (screen == "editor") {
         auto* editor = new SongEditor;

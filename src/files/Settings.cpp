@@ -10,6 +10,10 @@
 namespace {
 
 const char* const InputOffsetName = "inputOffsetMs";
+const char* const HitErrorMeterName = "hitErrorMeter";
+const char* const OnValue = "on";
+const char* const OffValue = "off";
+const char* const AudioBufferFramesName = "audioBufferFrames";
 // The section of the settings that need none, as other tools write it.
 const char* const TopSection = "General";
 const int DefaultInputOffsetMs = 0;
@@ -53,6 +57,21 @@ void reject(const QString& name, const QString& value, const QString& why, const
 {
     qWarning("Setting %s \"%s\": %s; using %s", qPrintable(printable(name)), qPrintable(printable(value)),
              qPrintable(why), qPrintable(used));
+}
+
+// The whole number of `unit` that the setting `name` gives as `value`,
+// when it lies from `lowest` to `highest`; otherwise one console line and
+// `fallback`.
+int wholeNumberIn(const char* name, const QString& value, int lowest, int highest, const char* unit, int fallback)
+{
+    bool isNumber = false;
+    const int number = value.toInt(&isNumber);
+    if (isNumber && number >= lowest && number <= highest)
+        return number;
+    reject(QString::fromLatin1(name), value,
+           QStringLiteral("not a whole number of %1 from %2 to %3").arg(QLatin1String(unit)).arg(lowest).arg(highest),
+           QString::number(fallback));
+    return fallback;
 }
 
 // The note whose key the setting names, 0 for another setting.
@@ -153,6 +172,10 @@ Settings Settings::fromEntries(const QList<Entry>& entries)
             settings.readKey(note, entry.second, chosen);
         else if (entry.first == QLatin1String(InputOffsetName))
             settings.readInputOffset(entry.second);
+        else if (entry.first == QLatin1String(HitErrorMeterName))
+            settings.readHitErrorMeter(entry.second);
+        else if (entry.first == QLatin1String(AudioBufferFramesName))
+            settings.readAudioBufferFrames(entry.second);
         else
             qWarning("Setting %s is unknown; ignored", qPrintable(printable(entry.first)));
     }
@@ -207,18 +230,26 @@ void Settings::giveCollidingKeysTheirDefaults(bool chosen[NoteCount])
 
 void Settings::readInputOffset(const QString& value)
 {
-    bool isNumber = false;
-    const int ms = value.toInt(&isNumber);
-    if (!isNumber || ms < -MaxInputOffsetMs || ms > MaxInputOffsetMs) {
-        reject(QString::fromLatin1(InputOffsetName), value,
-               QStringLiteral("not a whole number of milliseconds from %1 to %2")
-                   .arg(-MaxInputOffsetMs)
-                   .arg(MaxInputOffsetMs),
-               QString::number(DefaultInputOffsetMs));
-        offsetMs = DefaultInputOffsetMs;
+    offsetMs = wholeNumberIn(InputOffsetName, value, -MaxInputOffsetMs, MaxInputOffsetMs, "milliseconds",
+                             DefaultInputOffsetMs);
+}
+
+void Settings::readAudioBufferFrames(const QString& value)
+{
+    bufferFrames = wholeNumberIn(AudioBufferFramesName, value, MinAudioBufferFrames, MaxAudioBufferFrames, "frames",
+                                 DefaultAudioBufferFrames);
+}
+
+void Settings::readHitErrorMeter(const QString& value)
+{
+    if (value == QLatin1String(OnValue) || value == QLatin1String(OffValue)) {
+        meterShown = value == QLatin1String(OnValue);
         return;
     }
-    offsetMs = ms;
+    reject(QString::fromLatin1(HitErrorMeterName), value,
+           QStringLiteral("neither %1 nor %2").arg(QLatin1String(OnValue), QLatin1String(OffValue)),
+           QString::fromLatin1(OffValue));
+    meterShown = false;
 }
 
 int Settings::noteOfKey(int key) const

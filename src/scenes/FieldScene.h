@@ -10,6 +10,7 @@
 #include <QVector>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 class BGSpinner;
 class Song;
@@ -53,6 +54,9 @@ public:
     // Tests drive a scene with a clock of their own; it keeps the wall
     // clock otherwise.
     void setClock(std::unique_ptr<Stopwatch> clock);
+    // The key that chose the song, on the key clock: a game's lead-in
+    // starts the moment it went down. The editor needs none.
+    void setStartKey(double at) { startKeyAt = at; }
 
     // The time between two ticks, and the timer of flashes and messages.
     std::unique_ptr<Stopwatch> playTime;
@@ -65,6 +69,7 @@ public:
     // while the last comes before the first.
     int markedFirst = 0;
     int markedLast = -1;
+    std::optional<double> startKeyAt;
 
 public slots:
     virtual void setSong(Song* song);

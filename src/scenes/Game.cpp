@@ -1,24 +1,21 @@
 #include "Game.h"
 
+#include "HitErrorMeter.h"
 #include "Honkarama.h"
 #include "RecordsEntry.h"
 #include "ResultsScreen.h"
 #include "Song.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextStream>
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 
 const int FlashMs = 1000;
-const int HitPoints = 100;
-const int HoldPointsPerBeat = 100;
-const int HitsPerFactor = 10;
 const char* const ScoreTemplate = "000000000";
 const char* const MissedText = "MISSED";
 const char* const QuitPromptText = "Really Quit? (y)";
@@ -27,28 +24,6 @@ const int StatusMargin = 10;
 const int FlashBaseline = 100;
 const int StatusPointSize = 30;
 const int FlashPointSize = 60;
-
-double fraction(double value)
-{
-    return value - std::floor(value);
-}
-
-// The whole beat nearest to `value`, halves going away from zero.
-double nearestBeat(double value)
-{
-    return std::round(value);
-}
-
-// Scores never wrap around, however long a hostile song is held.
-int addPoints(int score, double points)
-{
-    const double total = std::trunc(score + points);
-    if (total >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (total <= std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return int(total);
-}
 
 } // namespace
 
@@ -59,135 +34,97 @@ Game::Game()
 
 Game::~Game() = default;
 
+// The lead-in starts the moment the key that chose the song went down,
+// so it takes in the time the game took to set up.
 void Game::start()
 {
-    position = -double(LeadInBeats);
-    lastPosition = position;
-    tally = PlayTally(*song);
+    play = std::make_unique<SongPlay>(*song, settings.inputOffsetMs(), static_cast<PlayEvents*>(this));
+    const double now = keyClockNow();
+    play->start(startKeyAt.value_or(now));
+    position = play->positionAt(now);
     timer.start(TickIntervalMs);
     spinner.start();
-    playTime->start();
 }
 
 void Game::stop()
 {
 }
 
-int Game::factor() const
+double Game::keyClockNow() const
 {
-    return (combo + HitsPerFactor) / HitsPerFactor;
+    return host->keyClock.at(playTime->nowMs());
 }
 
-int Game::noteCount() const
+KeyTime Game::keyTimeOf(const QKeyEvent* event) const
 {
-    return song->notes.size();
-}
-
-int Game::previousSlotNote(double at) const
-{
-    const double current = std::floor(at);
-    return current > 0 ? noteAt(qint64(current) - 1) : noteAt(qint64(current));
-}
-
-qint64 Game::nextSlot(double at) const
-{
-    const qint64 current = qint64(std::floor(at));
-    return at < noteCount() - 2 ? current + 1 : current;
-}
-
-int Game::nextSlotNote(double at) const
-{
-    return noteAt(nextSlot(at));
-}
-
-// The player's input is judged against the song as it stood the input
-// offset earlier: everything the player's keys meet (the acceptance of a
-// press, the half-beats that fail a note not played, the end of a held
-// note, its holding points) runs that much behind the song the player sees.
-// With a positive offset the judging starts behind the song, so a press in
-// the first moments of slot 0 still meets the lead-in and is refused, as
-// any press before the song is. The song itself, and its run-out, keep
-// their time: the game still ends nine beats after the last slot, which
-// leaves the judging time to finish the song unless the run-out is shorter
-// than the offset (above 1800 beats a minute for 300 ms).
-double Game::inputOffsetBeats() const
-{
-    return beatsIn(settings.inputOffsetMs());
-}
-
-double Game::judgedPosition() const
-{
-    return position - inputOffsetBeats();
+    return host->keyClock.take(event->timestamp(), playTime->nowMs());
 }
 
 void Game::timeout()
 {
     // The frame shows the state of the previous tick.
     host->updateGL();
-    if (quitPrompt)
+    // The keys that came while the frame was drawn are judged before any
+    // half-beat behind them is decided: the event loop would hand them over
+    // only after this tick, and a slow frame can hold them back longer than
+    // the half-beats wait. A key can end the game.
+    const QPointer<Game> stillPlaying(this);
+    QCoreApplication::processEvents();
+    if (!stillPlaying || quitPrompt)
         return;
 
-    position += beatsSinceLastTick();
-    const int count = noteCount();
-    // A late tick can step over the last run-out beat, so any later beat
-    // ends the song too.
-    if (std::floor(position) >= double(count) + RunOutBeats) {
+    const double now = keyClockNow();
+    position = play->positionAt(now);
+    if (play->isOver(now)) {
+        play->finish(now);
         showResults();
         return;
     }
-    const double judged = judgedPosition();
-    const double judgedBefore = lastPosition - inputOffsetBeats();
-    if (judged > count) {
-        vuvuzela.delayedStop(FadeMs);
-        activeNote = 0;
-    }
-    if (judged > 0 && judged < count) {
-        if (fraction(judgedBefore) < 0.5 && fraction(judged) >= 0.5)
-            judgeHalfBeat(judged);
-        const int current = noteAt(qint64(std::floor(judged)));
-        if (std::floor(judged) > std::floor(judgedBefore) && activeNote > 0 && current != activeNote) {
-            // The held note is over.
-            vuvuzela.delayedStop(FadeMs);
-            activeNote = 0;
-        }
-        addHoldingPoints(judged, judgedBefore);
-    }
-    lastPosition = position;
+    play->tick(now);
+    activeNote = judge().shownNote();
 }
 
 // The song was played to its end: its record, and the results screen in
 // place of the game.
 void Game::showResults()
 {
-    ResultsScreen::Play play;
-    play.song = song;
-    play.score = score;
-    play.longestStreak = longestStreak;
-    play.tally = tally;
-    play.recordsEntry = RecordsEntry::start(*song, score, longestStreak);
-    host->setScene(new ResultsScreen(play, new BGSpinner));
+    ResultsScreen::Play results;
+    results.song = song;
+    results.score = judge().score;
+    results.longestStreak = judge().longestStreak;
+    results.tally = judge().tally;
+    results.recordsEntry = RecordsEntry::start(*song, results.score, results.longestStreak);
+    host->setScene(new ResultsScreen(results, new BGSpinner));
 }
 
-void Game::judgeHalfBeat(double judged)
+void Game::soundNote(int note)
 {
-    if (!beatOk) {
-        if (combo > 0) {
-            combo = 0;
-            missed = true;
-            singleShot(FlashMs, SLOT(stopHilight()));
-        }
-        tally.countFailedBeat();
-        qDebug() << "failed beat";
+    vuvuzela.play(note);
+}
+
+void Game::fadeNote()
+{
+    vuvuzela.delayedStop(FadeMs);
+}
+
+void Game::silenceNote()
+{
+    vuvuzela.stop();
+}
+
+void Game::multiplierRaised()
+{
+    factorRaised = true;
+    singleShot(FlashMs, SLOT(stopHilight()));
+}
+
+void Game::beatFailed(bool streakBroken)
+{
+    if (streakBroken) {
+        missed = true;
+        singleShot(FlashMs, SLOT(stopHilight()));
     }
-    const int next = nextSlotNote(judged);
-    beatOk = next == 0 || activeNote == next;
-}
-
-void Game::addHoldingPoints(double judged, double judgedBefore)
-{
-    const int current = noteAt(qint64(std::floor(judged)));
-    if (current > 0 && activeNote == current)
-        score = addPoints(score, double(factor()) * (judged - judgedBefore) * HoldPointsPerBeat);
+    qDebug() << "failed beat";
 }
 
 void Game::stopHilight()
@@ -200,93 +137,46 @@ void Game::keyPressEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
+    const KeyTime key = keyTimeOf(event);
     if (quitPrompt) {
-        if (event->key() == Qt::Key_Y) {
-            leaveToMenu();
-            return;
-        }
-        // Resume; the paused time does not count.
-        quitPrompt = false;
-        playTime->restart();
+        answerQuitPrompt(event, key);
         return;
     }
     if (event->key() == Qt::Key_Escape) {
+        // The song stands still from the moment Escape went down.
         quitPrompt = true;
+        play->pause(key.at);
+        position = play->positionAt(key.at);
         return;
     }
-
-    const int previousNote = activeNote;
     const int note = playKeyNote(event->key());
-    if (note != 0)
-        activeNote = note;
-    if (activeNote == previousNote)
+    if (note == 0)
         return;
-    if (noteCount() - 1 > std::floor(judgedPosition()))
-        noteSwitch(previousNote);
+    play->press(note, key);
+    activeNote = judge().shownNote();
+}
+
+// Y leaves; any other key resumes, the song running on from the moment it
+// went down, so the paused time does not count.
+void Game::answerQuitPrompt(const QKeyEvent* event, const KeyTime& key)
+{
+    if (event->key() == Qt::Key_Y) {
+        leaveToMenu();
+        return;
+    }
+    quitPrompt = false;
+    play->resume(key.at);
 }
 
 void Game::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->isAutoRepeat() || quitPrompt || std::floor(judgedPosition()) >= noteCount())
+    if (event->isAutoRepeat() || quitPrompt)
         return;
-    if (activeNote == 0 || playKeyNote(event->key()) != activeNote)
+    const int note = playKeyNote(event->key());
+    if (note == 0)
         return;
-    const int previousNote = activeNote;
-    activeNote = 0;
-    noteSwitch(previousNote);
-}
-
-void Game::noteSwitch(int previousNote)
-{
-    const double judged = judgedPosition();
-    if (judged < 0 || judged > noteCount() - 1) {
-        activeNote = 0;
-        vuvuzela.stop();
-        return;
-    }
-
-    const qint64 currentSlot = qint64(std::floor(judged));
-    const int current = noteAt(currentSlot);
-    const int previous = previousSlotNote(judged);
-    const int next = nextSlotNote(judged);
-    // Milliseconds from the nearest whole beat, positive after it.
-    const double offsetMs = std::trunc((judged - nearestBeat(judged)) * (60.0 / song->bpm) * 1000.0);
-
-    if (activeNote == previousNote)
-        return;
-
-    const qint64 targetSlot = offsetMs > 0 ? currentSlot : nextSlot(judged);
-    const int target = noteAt(targetSlot);
-    if (activeNote > song->difficulty || target == 0 || current == previous || activeNote != target)
-        activeNote = 0;
-
-    if (activeNote == 0) {
-        vuvuzela.delayedStop(FadeMs);
-        // Letting go of a held note that goes on fails the next half-beat.
-        if (current > 0 && next == current)
-            beatOk = false;
-        return;
-    }
-    hit(targetSlot);
-}
-
-void Game::hit(qint64 slot)
-{
-    // The press is judged where the song stood at the last tick; its
-    // timing is taken where the song stood as it came, between the ticks,
-    // so that the tick does not make every hit look early, and before the
-    // sound is started, which takes its own time.
-    tally.countHit(int(slot), judgedPosition() + beatsIn(double(playTime->elapsed())));
-    const int oldFactor = factor();
-    ++combo;
-    longestStreak = std::max(longestStreak, combo);
-    if (factor() > oldFactor) {
-        factorRaised = true;
-        singleShot(FlashMs, SLOT(stopHilight()));
-    }
-    vuvuzela.play(activeNote);
-    score = addPoints(score, double(HitPoints) * factor());
-    beatOk = true;
+    play->release(note, keyTimeOf(event));
+    activeNote = judge().shownNote();
 }
 
 void Game::paint(QSize size)
@@ -302,6 +192,8 @@ void Game::paint(QSize size)
         paintStatus(painter, size);
         painter.setFont(textFont(FlashPointSize));
         paintFlash(painter, size);
+        if (settings.showsHitErrorMeter())
+            HitErrorMeter::paint(painter, size, judge().tally);
         if (quitPrompt)
             paintQuitPrompt(painter, size);
     });
@@ -314,16 +206,16 @@ void Game::paintStatus(QPainter& painter, QSize size)
     const int h = metrics.height();
 
     QString scoreText;
-    QTextStream(&scoreText) << score;
+    QTextStream(&scoreText) << judge().score;
     const int scoreX = size.width() - metrics.horizontalAdvance(QString::fromLatin1(ScoreTemplate));
     host->drawText(painter, QPoint(scoreX, h), scoreText);
 
     QString comboText;
-    QTextStream(&comboText) << combo << " hit";
+    QTextStream(&comboText) << judge().combo << " hit";
     host->drawText(painter, QPoint(StatusMargin, h), comboText);
 
     QString factorText;
-    QTextStream(&factorText) << factor() << "x";
+    QTextStream(&factorText) << judge().factor() << "x";
     host->drawText(painter, QPoint(StatusMargin, 2 * h + StatusMargin), factorText);
 }
 
@@ -333,7 +225,7 @@ void Game::paintFlash(QPainter& painter, QSize size)
     if (missed)
         text = QString::fromLatin1(MissedText);
     else if (factorRaised)
-        QTextStream(&text) << factor() << "x";
+        QTextStream(&text) << judge().factor() << "x";
     else
         return;
     const int x = size.width() / 2 - painter.fontMetrics().horizontalAdvance(text) / 2;

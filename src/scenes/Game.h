@@ -3,21 +3,25 @@
 
 #include "BGSpinner.h"
 #include "FieldScene.h"
-#include "PlayTally.h"
+#include "PlayEvents.h"
+#include "SongPlay.h"
 #include "Vuvuzela.h"
 
 #include <QTimer>
+#include <memory>
 
 class QPainter;
 
-// The play scene: runs the song clock, turns the play keys into notes on the
-// vuvuzela, judges them against the song and keeps score.
-class Game : public FieldScene
+// The play scene: turns the play keys into notes going down and up at the
+// moments the keys did, for the play of the song to judge; sounds the
+// vuvuzela and flashes what the judging tells; and draws the field as the
+// song stands.
+class Game : public FieldScene, private PlayEvents
 {
     Q_OBJECT
 public:
-    static constexpr int LeadInBeats = 10;
-    static constexpr int RunOutBeats = 9;
+    static constexpr int LeadInBeats = SongPlay::LeadInBeats;
+    static constexpr int RunOutBeats = SongPlay::RunOutBeats;
 
     Game();
     ~Game() override;
@@ -25,28 +29,17 @@ public:
     void start() override;
     void stop() override;
 
-    // The score multiplier: one more for every ten hits in a row.
-    int factor() const;
-    void noteSwitch(int previousNote);
-    // Where the song stands for judging the player: the input offset
-    // behind `position` (ahead of it for a negative offset).
-    double judgedPosition() const;
+    // The judging of this play; there once the game has started.
+    const PlayJudge& judge() const { return play->judge; }
+    PlayJudge& judge() { return play->judge; }
 
     QTimer timer;
-    bool beatOk = true;
-    double lastPosition = 0.0;
     BGSpinner spinner;
-    int score = 0;
-    int combo = 0;
     bool missed = false;
     bool factorRaised = false;
     bool quitPrompt = false;
     Vuvuzela vuvuzela;
-    // The longest run of hits in this game.
-    int longestStreak = 0;
-    // The notes struck, the beats failed and the hits' timing, for the
-    // results screen.
-    PlayTally tally;
+    std::unique_ptr<SongPlay> play;
 
 public slots:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,14 +51,17 @@ protected slots:
     void stopHilight();
 
 private:
-    int noteCount() const;
-    int previousSlotNote(double at) const;
-    qint64 nextSlot(double at) const;
-    int nextSlotNote(double at) const;
-    double inputOffsetBeats() const;
-    void judgeHalfBeat(double judged);
-    void addHoldingPoints(double judged, double judgedBefore);
-    void hit(qint64 slot);
+    // What the judging makes heard and seen.
+    void soundNote(int note) override;
+    void fadeNote() override;
+    void silenceNote() override;
+    void multiplierRaised() override;
+    void beatFailed(bool streakBroken) override;
+
+    // The key clock now, and when a key went down or came up on it.
+    double keyClockNow() const;
+    KeyTime keyTimeOf(const QKeyEvent* event) const;
+    void answerQuitPrompt(const QKeyEvent* event, const KeyTime& key);
     void showResults();
     void paintStatus(QPainter& painter, QSize size);
     void paintFlash(QPainter& painter, QSize size);

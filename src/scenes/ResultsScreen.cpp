@@ -9,6 +9,7 @@
 #include "ShownName.h"
 #include "Song.h"
 #include "SongSelect.h"
+#include "TimingChart.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -199,6 +200,7 @@ void ResultsScreen::paint(QSize size)
             title = ShownName::fitting(play.song->name, metricsOf(TitlePointSize), size.width() - 2 * TitleMargin);
         SongSelect::paintTitleBar(host, painter, size, title);
         paintLines(painter, size);
+        TimingChart::paint(host, painter, size, play.tally);
         SongSelect::paintBottomBar(host, painter, size, QString::fromLatin1(KeysText));
     });
 }

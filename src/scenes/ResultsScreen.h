@@ -17,7 +17,7 @@ class Song;
 
 // How the song just played went, shown when its run-out ends: the score,
 // the longest streak, the notes struck, the failed beats, the timing of
-// the hits and the song's records. Return goes to the song list with the
+// the hits (in figures, and pictured beside them) and the song's records. Return goes to the song list with the
 // song highlighted, to play it again or another; Escape to the main menu.
 class ResultsScreen : public SceneBase
 {

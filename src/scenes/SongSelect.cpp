@@ -2,6 +2,7 @@
 
 #include "BGSpinner.h"
 #include "FieldScene.h"
+#include "GameClock.h"
 #include "Honkarama.h"
 #include "MainMenu.h"
 #include "Records.h"
@@ -134,8 +135,12 @@ void SongSelect::keyPressEvent(QKeyEvent* event)
         moveHighlight(1);
         break;
     case Qt::Key_Return:
-        if (shownCount() > 0)
+        if (shownCount() > 0) {
+            // A song starts from the moment its key went down, not from
+            // when the game got to it.
+            scene->setStartKey(host->keyClock.take(event->timestamp(), GameClock::nowMs()).at);
             chooseSong();
+        }
         break;
     case Qt::Key_Escape:
         // A search is cleared first; then the screen is left.

@@ -1,8 +1,15 @@
 #include "Stopwatch.h"
 
+#include "GameClock.h"
+
 #include <QTimer>
 
 Stopwatch::~Stopwatch() = default;
+
+double Stopwatch::nowMs() const
+{
+    return GameClock::nowMs();
+}
 
 void Stopwatch::start()
 {

@@ -5,14 +5,18 @@
 
 class QObject;
 
-// The wall clock that drives a song. The game and the editor measure the
-// time between two ticks with it, so a song keeps its tempo however late a
-// tick comes, and time their flashes and messages by it. Tests replace it
-// with a clock they set by hand.
+// The wall clock that drives a song. The game reads the moments of its
+// ticks and keys from it; the editor measures the time between two ticks
+// with it, so a song keeps its tempo however late a tick comes; both time
+// their flashes and messages by it. Tests replace it with a clock they set
+// by hand.
 class Stopwatch
 {
 public:
     virtual ~Stopwatch();
+
+    // Now, on the clock of this stopwatch: the game's clock.
+    virtual double nowMs() const;
 
     virtual void start();
     // Whole milliseconds since the last start or restart.

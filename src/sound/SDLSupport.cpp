@@ -3,6 +3,7 @@
 #include "ConsoleText.h"
 #include "DataFiles.h"
 #include "RegularFile.h"
+#include "MixWatch.h"
 
 #include <QDebug>
 #include <SDL.h>
@@ -13,25 +14,74 @@ namespace {
 const int OutputFrequency = 44100;
 const Uint16 OutputFormat = AUDIO_S16LSB;
 const int OutputChannels = 2;
-const int ChunkFrames = 1024;
+// How long start-up waits for the first mix to learn the buffer's real
+// size: a device mixes its first buffer at once, and a second is far more
+// than any buffer the settings allow lasts.
+const int FirstMixWaitMs = 300;
 const int AnyFreeChannel = -1;
 const int LoopForever = -1;
 const int NoTimeLimit = -1;
 
 static_assert(SDLAudioObject::FullVolume == MIX_MAX_VOLUME, "a clip's full volume is the mixer's");
 
+void reportNoMixer()
+{
+    qDebug() << "Failed to initialize open SDL mixer audio: " << SDL_GetError();
+}
+
+// SDL 2.26 takes a buffer size up to a power of two for every driver that
+// needs one (its dummy driver among them), and when it does so with
+// SDL_AUDIO_ALLOW_SAMPLES_CHANGE it mixes the larger buffer into memory
+// allocated for the size asked for, past its end. The game asks for the
+// power of two itself.
+int powerOfTwoFrom(int frames)
+{
+    int power = 1;
+    while (power < frames)
+        power *= 2;
+    return power;
+}
+
+// SDL_mixer does not tell the size of the buffers the device took; the
+// first mix does.
+void reportAnotherBufferSize(int askedFrames)
+{
+    const int mixedFrames = MixWatch::ofTheMixer().firstMixFrames(FirstMixWaitMs);
+    if (mixedFrames != 0 && mixedFrames != askedFrames)
+        qDebug().noquote()
+            << QStringLiteral("Sound is mixed %1 frames at a time, not the %2 asked for").arg(mixedFrames).arg(askedFrames);
+}
+
 } // namespace
 
-bool initializeSDLAudio()
+// The buffer size is the player's setting. Its default is small, so that
+// the horn sounds within a few milliseconds of its key (Settings says how
+// it was chosen); a device that wants another size may take it rather than
+// have SDL convert for it, which would only add a buffer of delay.
+bool initializeSDLAudio(int bufferFrames)
 {
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_NOPARACHUTE) == -1) {
+    // Ctrl+C and SIGTERM end the game at once, as for any program: SDL's
+    // own handlers would only queue a quit event, which nothing reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(0) < 0) {
         qDebug() << "Failed to initialize SDL: " << SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(OutputFrequency, OutputFormat, OutputChannels, ChunkFrames) == -1) {
-        qDebug() << "Failed to initialize open SDL mixer audio: " << SDL_GetError();
+    // An audio driver that is unknown or cannot start fails here rather
+    // than when the mixer opens; for the player it is the same failure:
+    // no sound output.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        reportNoMixer();
         return false;
     }
+    if (Mix_OpenAudioDevice(OutputFrequency, OutputFormat, OutputChannels, powerOfTwoFrom(bufferFrames), nullptr,
+                            SDL_AUDIO_ALLOW_SAMPLES_CHANGE)
+        < 0) {
+        reportNoMixer();
+        return false;
+    }
+    MixWatch::ofTheMixer().install();
+    reportAnotherBufferSize(bufferFrames);
     return true;
 }
 

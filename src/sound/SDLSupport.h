@@ -6,8 +6,9 @@
 
 struct Mix_Chunk;
 
-// Opens the audio output once for the whole run.
-bool initializeSDLAudio();
+// Opens the audio output once for the whole run, the mixer mixing
+// `bufferFrames` frames at a time (Settings::audioBufferFrames).
+bool initializeSDLAudio(int bufferFrames);
 
 // One WAV sample that sounds in an endless loop on a mixer channel until it
 // is halted or faded out. Owned through its Qt parent.

@@ -2,6 +2,7 @@
 
 #include "ConsoleText.h"
 #include "DataFiles.h"
+#include "GameClock.h"
 #include "GameFolders.h"
 #include "OverlayRecording.h"
 #include "RegularFile.h"
@@ -98,13 +99,17 @@ void Honkarama::setScene(SceneBase* scene)
     scene->start();
 }
 
+// Every key's stamp teaches the key clock, the sooner after the key the
+// better.
 void Honkarama::keyPressEvent(QKeyEvent* event)
 {
+    keyClock.take(event->timestamp(), GameClock::nowMs());
     keys.press(event);
 }
 
 void Honkarama::keyReleaseEvent(QKeyEvent* event)
 {
+    keyClock.take(event->timestamp(), GameClock::nowMs());
     keys.release(event);
 }
 

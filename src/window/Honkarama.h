@@ -2,6 +2,7 @@
 #define HONKARAMA_H
 
 #include "FullScreenKeys.h"
+#include "KeyClock.h"
 #include "KeyRepeatFilter.h"
 #include "OverlayUpload.h"
 #include "PictureFrame.h"
@@ -107,6 +108,9 @@ public:
     GLuint shadowTexture = 0;
     QImage overlay;
     SDLAudioObject* noise = nullptr;
+    // When each key went down or came up, learnt from every key the window
+    // gets: the scenes that time keys read it.
+    KeyClock keyClock;
 
 protected slots:
     void keyPressEvent(QKeyEvent* event) override;

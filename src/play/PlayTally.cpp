@@ -7,6 +7,9 @@
 namespace {
 
 const double MsPerMinute = 60000.0;
+// Distances are sums of beats and milliseconds in floating point: a hit
+// that came exactly 20 ms late may read a hair more.
+const double ClosenessSlackMs = 1e-6;
 
 } // namespace
 
@@ -41,6 +44,21 @@ void PlayTally::countHit(int slot, double at)
     const double fromOldMean = distance - mean;
     mean += fromOldMean / hitCount;
     squaredDeviations += fromOldMean * (distance - mean);
+    distances.append(distance);
+    ++byCloseness[closenessOf(distance)];
+}
+
+PlayTally::Closeness PlayTally::closenessOf(double distanceMs)
+{
+    const double away = std::abs(distanceMs) - ClosenessSlackMs;
+    if (away <= CloseMs)
+        return Close;
+    return away <= NearMs ? Near : Far;
+}
+
+int PlayTally::hitsThatCame(Closeness closeness) const
+{
+    return byCloseness[closeness];
 }
 
 void PlayTally::countFailedBeat()

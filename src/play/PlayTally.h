@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QVector>
 
 class Song;
 
@@ -19,9 +20,20 @@ class Song;
 // in the song's own milliseconds, positive after the beat: a press that
 // takes up a held note in the late half of its first slot came that late
 // for the note, though the beat nearest to it is the next one.
+//
+// The hits are also told by how close they came: within 20 ms of their
+// beat, from there to 50 ms, and further. 20 ms is a frame of the game,
+// and about where a player clearly feels the sound of a key come after
+// the key; 50 ms is half the narrowest window of any tempo the songs go
+// at (half a beat at 600 BPM), so a hit that close counts at every tempo.
 class PlayTally
 {
 public:
+    enum Closeness { Close, Near, Far };
+    static constexpr int ClosenessCount = 3;
+    static constexpr double CloseMs = 20.0;
+    static constexpr double NearMs = 50.0;
+
     PlayTally() = default;
     explicit PlayTally(const Song& song);
 
@@ -38,6 +50,12 @@ public:
     // deviation over all the hits; 0 without any hit.
     double meanMs() const { return mean; }
     double spreadMs() const;
+    // Every hit's distance from its beat, in the order they came.
+    const QVector<double>& distancesMs() const { return distances; }
+    int hitsThatCame(Closeness closeness) const;
+    static Closeness closenessOf(double distanceMs);
+    // Half a beat of the song: how far from its beat a press meets a note.
+    double halfBeatMs() const { return beatMs / 2; }
 
 private:
     int firstSlotOfNote(int slot) const;
@@ -48,11 +66,12 @@ private:
     QSet<int> struck;
     int failed = 0;
     // The running mean and sum of squared deviations, taken a hit at a
-    // time (Welford's way), so a long song costs no memory and no
-    // precision.
+    // time (Welford's way), so a long song costs no precision.
     int hitCount = 0;
     double mean = 0.0;
     double squaredDeviations = 0.0;
+    QVector<double> distances;
+    int byCloseness[ClosenessCount] = {};
 };
 
 #endif

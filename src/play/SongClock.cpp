@@ -1,0 +1,45 @@
+#include "SongClock.h"
+
+#include <algorithm>
+
+namespace {
+
+const double MsPerMinute = 60000.0;
+
+} // namespace
+
+SongClock::SongClock(int bpm, double startsAt)
+    : bpm(bpm)
+    , startsAt(startsAt)
+{
+}
+
+void SongClock::start(double at)
+{
+    startedAt = at;
+    pausedMs = 0.0;
+    paused = false;
+}
+
+void SongClock::pause(double at)
+{
+    if (paused)
+        return;
+    paused = true;
+    pausedAt = at;
+}
+
+void SongClock::resume(double at)
+{
+    if (!paused)
+        return;
+    paused = false;
+    pausedMs += std::max(0.0, at - pausedAt);
+}
+
+double SongClock::positionAt(double at) const
+{
+    const double until = paused ? std::min(at, pausedAt) : at;
+    const double ms = until - startedAt - pausedMs;
+    return startsAt + ms * bpm / MsPerMinute;
+}

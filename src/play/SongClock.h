@@ -1,0 +1,36 @@
+#ifndef SONGCLOCK_H
+#define SONGCLOCK_H
+
+// Where a song stands, in beats, at any moment of the key clock: from
+// `startsAt` (the lead-in) at the moment the song was started, one beat
+// every 60000 / bpm milliseconds, standing still from the moment of a pause
+// to the moment of the resume.
+//
+// A moment that is a whole number of milliseconds after the start gives a
+// whole beat exactly where it falls on one: the milliseconds are counted
+// out before they are turned into beats.
+class SongClock
+{
+public:
+    SongClock() = default;
+    SongClock(int bpm, double startsAt);
+
+    void start(double at);
+    // Pausing twice keeps the first pause; resuming a clock that runs
+    // changes nothing.
+    void pause(double at);
+    void resume(double at);
+    bool isPaused() const { return paused; }
+
+    double positionAt(double at) const;
+
+private:
+    int bpm = 0;
+    double startsAt = 0.0;
+    double startedAt = 0.0;
+    double pausedMs = 0.0;
+    double pausedAt = 0.0;
+    bool paused = false;
+};
+
+#endif

@@ -1,0 +1,73 @@
+#include "SongPlay.h"
+
+#include "Song.h"
+
+#include <cmath>
+
+SongPlay::SongPlay(const Song& song, int inputOffsetMs, PlayEvents* events)
+    : judge(song, events)
+    , song(&song)
+    , clock(song.bpm, -double(LeadInBeats))
+    , inputOffsetMs(inputOffsetMs)
+{
+}
+
+void SongPlay::start(double at)
+{
+    clock.start(at);
+}
+
+void SongPlay::pause(double at)
+{
+    clock.pause(at);
+}
+
+void SongPlay::resume(double at)
+{
+    clock.resume(at);
+}
+
+void SongPlay::press(int note, const KeyTime& key)
+{
+    judge.press(note, judgedPosition(key));
+}
+
+void SongPlay::release(int note, const KeyTime& key)
+{
+    judge.release(note, judgedPosition(key));
+}
+
+void SongPlay::tick(double now)
+{
+    judge.settleTo(judgedPositionAt(now - DecisionLagMs));
+    judge.hearTo(judgedPositionAt(now));
+}
+
+bool SongPlay::isOver(double now) const
+{
+    // A late tick can step over the last run-out beat, so any later beat
+    // ends the song too.
+    return std::floor(positionAt(now)) >= double(song->notes.size()) + RunOutBeats;
+}
+
+void SongPlay::finish(double now)
+{
+    judge.settleTo(judgedPositionAt(now));
+}
+
+double SongPlay::judgedPosition(const KeyTime& key) const
+{
+    return judgedPositionAt(key.delayMs() > DecisionLagMs ? key.arrivedAt : key.at);
+}
+
+// The player's keys are judged against the song as it stood the input
+// offset earlier: everything they meet (when a press counts, the
+// half-beats that fail a note not played, the end of a held note, its
+// holding points) runs that much behind the song the player sees. With a
+// positive offset the judging starts behind the song, so a key struck in
+// the first moments of the song can still meet the lead-in. The song
+// itself and its run-out keep their time.
+double SongPlay::judgedPositionAt(double at) const
+{
+    return clock.positionAt(at - inputOffsetMs);
+}

@@ -1,0 +1,31 @@
+#ifndef TESTSONGS_H
+#define TESTSONGS_H
+
+// Songs made up by the tests, read from no file.
+
+#include "Song.h"
+
+#include <QMap>
+#include <QVector>
+
+// A song of the given notes.
+inline Song songOf(const QVector<int>& notes, int difficulty = 1, int bpm = 120)
+{
+    Song song;
+    song.name = "Test Song";
+    song.bpm = bpm;
+    song.difficulty = difficulty;
+    song.notes = notes;
+    return song;
+}
+
+// `count` slots of rests with the given notes placed in them.
+inline QVector<int> restsWith(int count, const QMap<int, int>& placed)
+{
+    QVector<int> notes;
+    for (int slot = 0; slot < count; ++slot)
+        notes << placed.value(slot, 0);
+    return notes;
+}
+
+#endif

@@ -50,6 +50,8 @@ const double ThirdOfABeat = 1.0 / 3.0;
 // screen to show.
 const int ResultsAfterTheSongMs = 1500;
 const int SettleMs = 300;
+// As long as CTest gives the whole walk.
+const int WalkTimeoutMs = 40 * 60 * 1000;
 
 // The cores the machine lets the test use: the game gets the last two,
 // everything else the rest, or all of them on a machine with fewer than
@@ -376,9 +378,13 @@ void TestPressTiming::fastestSongOnTheBeat()
     QCOMPARE(result.failedBeats, qint64(0));
 }
 
-// The test and the X server it starts keep off the game's cores.
+// The test and the X server it starts keep off the game's cores. QtTest
+// gives a test function five minutes, rows and all; the shipped songs take
+// a quarter of an hour in real time.
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(WalkTimeoutMs));
     Cores::pinThisProcess(cores().others);
     PrivateDisplay display;
     if (!display.start(ScreenSize))

@@ -57,6 +57,8 @@ private slots:
     void noFileGivesTheDefaults();
     void readsTheHitErrorMeter_data();
     void readsTheHitErrorMeter();
+    void readsTheBackingSettings_data();
+    void readsTheBackingSettings();
     void gameFollowsThePlayersKeys_data();
     void gameFollowsThePlayersKeys();
     void editorFollowsThePlayersKeys();
@@ -291,6 +293,35 @@ void TestSettings::readsTheHitErrorMeter_data()
     QTest::newRow("off") << QVariantMap{ { "hitErrorMeter", "off" } } << false << QStringList();
     QTest::newRow("neither") << QVariantMap{ { "hitErrorMeter", "yes" } } << false
                              << QStringList{ "Setting hitErrorMeter \"yes\": neither on nor off; using off" };
+}
+
+void TestSettings::readsTheBackingSettings_data()
+{
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<bool>("countIn");
+    QTest::addColumn<QStringList>("console");
+
+    QTest::newRow("the defaults") << QVariantMap() << 80 << true << QStringList();
+    QTest::newRow("quiet, no count-in") << QVariantMap{ { "backingVolume", "0" }, { "countIn", "off" } } << 0 << false
+                                        << QStringList();
+    QTest::newRow("full") << QVariantMap{ { "backingVolume", "100" }, { "countIn", "on" } } << 100 << true
+                          << QStringList();
+    QTest::newRow("too loud, and neither")
+        << QVariantMap{ { "backingVolume", "101" }, { "countIn", "1" } } << 80 << true
+        << QStringList{ "Setting backingVolume \"101\": not a whole number of percent from 0 to 100; using 80",
+                        "Setting countIn \"1\": neither on nor off; using on" };
+}
+
+void TestSettings::readsTheBackingSettings()
+{
+    QFETCH(QVariantMap, values);
+    QFETCH(QStringList, console);
+    ConsoleRecorder recorder;
+    const Settings settings = Settings::fromValues(values);
+    QTEST(settings.backingVolumePercent(), "volume");
+    QTEST(settings.countInHeard(), "countIn");
+    QCOMPARE(recorder.lines(), console);
 }
 
 void TestSettings::readsTheHitErrorMeter()

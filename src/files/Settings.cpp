@@ -14,6 +14,8 @@ const char* const HitErrorMeterName = "hitErrorMeter";
 const char* const OnValue = "on";
 const char* const OffValue = "off";
 const char* const AudioBufferFramesName = "audioBufferFrames";
+const char* const BackingVolumeName = "backingVolume";
+const char* const CountInName = "countIn";
 // The section of the settings that need none, as other tools write it.
 const char* const TopSection = "General";
 const int DefaultInputOffsetMs = 0;
@@ -71,6 +73,18 @@ int wholeNumberIn(const char* name, const QString& value, int lowest, int highes
     reject(QString::fromLatin1(name), value,
            QStringLiteral("not a whole number of %1 from %2 to %3").arg(QLatin1String(unit)).arg(lowest).arg(highest),
            QString::number(fallback));
+    return fallback;
+}
+
+// Whether the setting `name` is "on" by `value`; for anything but "on" and
+// "off", one console line and `fallback`.
+bool onOrOff(const char* name, const QString& value, bool fallback)
+{
+    if (value == QLatin1String(OnValue) || value == QLatin1String(OffValue))
+        return value == QLatin1String(OnValue);
+    reject(QString::fromLatin1(name), value,
+           QStringLiteral("neither %1 nor %2").arg(QLatin1String(OnValue), QLatin1String(OffValue)),
+           QString::fromLatin1(fallback ? OnValue : OffValue));
     return fallback;
 }
 
@@ -176,6 +190,10 @@ Settings Settings::fromEntries(const QList<Entry>& entries)
             settings.readHitErrorMeter(entry.second);
         else if (entry.first == QLatin1String(AudioBufferFramesName))
             settings.readAudioBufferFrames(entry.second);
+        else if (entry.first == QLatin1String(BackingVolumeName))
+            settings.readBackingVolume(entry.second);
+        else if (entry.first == QLatin1String(CountInName))
+            settings.readCountIn(entry.second);
         else
             qWarning("Setting %s is unknown; ignored", qPrintable(printable(entry.first)));
     }
@@ -242,14 +260,17 @@ void Settings::readAudioBufferFrames(const QString& value)
 
 void Settings::readHitErrorMeter(const QString& value)
 {
-    if (value == QLatin1String(OnValue) || value == QLatin1String(OffValue)) {
-        meterShown = value == QLatin1String(OnValue);
-        return;
-    }
-    reject(QString::fromLatin1(HitErrorMeterName), value,
-           QStringLiteral("neither %1 nor %2").arg(QLatin1String(OnValue), QLatin1String(OffValue)),
-           QString::fromLatin1(OffValue));
-    meterShown = false;
+    meterShown = onOrOff(HitErrorMeterName, value, false);
+}
+
+void Settings::readBackingVolume(const QString& value)
+{
+    backingPercent = wholeNumberIn(BackingVolumeName, value, 0, MaxVolumePercent, "percent", DefaultBackingVolume);
+}
+
+void Settings::readCountIn(const QString& value)
+{
+    countInOn = onOrOff(CountInName, value, true);
 }
 
 int Settings::noteOfKey(int key) const

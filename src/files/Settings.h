@@ -53,6 +53,9 @@ public:
     // 15 ms outran a buffer of 512 frames too, which would only double
     // every note's delay. A player whose sound crackles raises the setting.
     static constexpr int DefaultAudioBufferFrames = 256;
+    static constexpr int MaxVolumePercent = 100;
+    // The band behind the horn stays under it.
+    static constexpr int DefaultBackingVolume = 80;
 
     // The keys 1 to 4, no offset and the default sound buffer.
     Settings();
@@ -68,6 +71,10 @@ public:
     int inputOffsetMs() const { return offsetMs; }
     bool showsHitErrorMeter() const { return meterShown; }
     int audioBufferFrames() const { return bufferFrames; }
+    // The backing's volume, a percentage of its full amplitude; whether the
+    // count-in's clicks sound before a song.
+    int backingVolumePercent() const { return backingPercent; }
+    bool countInHeard() const { return countInOn; }
 
     // The settings of this run, read at start-up; the defaults until then.
     static const Settings& ofThisRun();
@@ -81,12 +88,16 @@ private:
     void readInputOffset(const QString& value);
     void readHitErrorMeter(const QString& value);
     void readAudioBufferFrames(const QString& value);
+    void readBackingVolume(const QString& value);
+    void readCountIn(const QString& value);
     void giveCollidingKeysTheirDefaults(bool chosen[NoteCount]);
 
     int keys[NoteCount];
     int offsetMs = 0;
     bool meterShown = false;
     int bufferFrames = DefaultAudioBufferFrames;
+    int backingPercent = DefaultBackingVolume;
+    bool countInOn = true;
 };
 
 #endif

@@ -36,6 +36,8 @@
 #include "Settings.h"
 #include "Song.h"
 #include "SongFileLines.h"
+#include "SongLibrary.h"
+#include "TestSongs.h"
 #include "SongSelect.h"
 
 #include <QApplication>
@@ -200,17 +202,18 @@ double cutLine(int megabytes)
 
 double listFramesPerSecond(StampedWindow& window, const QString& name, double seconds)
 {
-    const QList<Song> library = Song::cache;
-    Song::cache.clear();
+    const QList<Song> library = librarySongs();
+    QList<Song> songs;
     for (int i = 0; i < 8; ++i) {
         Song song = shortSong(QStringLiteral("songs/list-%1.song").arg(i));
         song.name = QStringLiteral("Song %1").arg(i);
-        Song::cache << song;
+        songs << song;
     }
-    Song::cache[3].name = name;
+    songs[3].name = name;
+    SongLibrary::ofThisRun().setSongs(songs);
     SongSelect* list = new SongSelect(new Game, new BGSpinner);
     window.setScene(list);
-    list->highlightSong(&Song::cache.at(3));
+    list->highlightSong(&SongLibrary::ofThisRun().at(3));
     // The first frames are the list's first; count the ones after.
     QTest::qWait(500);
     window.frames.clear();
@@ -218,7 +221,7 @@ double listFramesPerSecond(StampedWindow& window, const QString& name, double se
     QTest::qWait(int(seconds * 1000));
     const double rate = window.frames.size() / ((window.clock.elapsed() - start) / 1000.0);
     window.setScene(new MainMenu(new BGSpinner));
-    Song::cache = library;
+    SongLibrary::ofThisRun().setSongs(library);
     return rate;
 }
 
@@ -226,9 +229,10 @@ double listFramesPerSecond(StampedWindow& window, const QString& name, double se
 // median change of the list's highlight onto it and away.
 QPair<double, double> measureRecordKey(StampedWindow& window, int beats)
 {
-    const QList<Song> library = Song::cache;
-    Song::cache.clear();
+    const QList<Song> library = librarySongs();
     Song huge = shortSong(QStringLiteral("songs/huge.song"));
+    // Every lane for its notes.
+    huge.difficulty = Song::Insane;
     huge.notes.resize(beats);
     for (int beat = 0; beat < beats; ++beat)
         huge.notes[beat] = beat % 5;
@@ -236,7 +240,7 @@ QPair<double, double> measureRecordKey(StampedWindow& window, int beats)
     timer.start();
     huge.recordKey();
     const double first = timer.nsecsElapsed() / 1e6;
-    Song::cache << shortSong(QStringLiteral("songs/small.song")) << huge;
+    SongLibrary::ofThisRun().setSongs({ shortSong(QStringLiteral("songs/small.song")), huge });
     // The list looks up the highlighted song's record.
     QTemporaryDir home;
     Records::setForThisRun(Records::fromFile(home.filePath("records.json")));
@@ -251,7 +255,7 @@ QPair<double, double> measureRecordKey(StampedWindow& window, int beats)
     }
     window.setScene(new MainMenu(new BGSpinner));
     Records::setForThisRun(Records());
-    Song::cache = library;
+    SongLibrary::ofThisRun().setSongs(library);
     return qMakePair(first, median(changes));
 }
 

@@ -37,6 +37,7 @@
 #include "SDLSupport.h"
 #include "Settings.h"
 #include "Song.h"
+#include "SongLibrary.h"
 #include "SongEditor.h"
 #include "SongSelect.h"
 #include "StraightforwardScreens.h"
@@ -89,12 +90,13 @@ struct Scenario
 
 void fillLongSongList()
 {
-    Song::loadCache();
-    const int shipped = Song::cache.size();
-    for (int i = 0; Song::cache.size() < LongListSongs; ++i) {
-        Song copy = shipped > 0 ? Song::cache.at(i % shipped) : BusyFrame::song();
+    SongLibrary& library = SongLibrary::ofThisRun();
+    library.follow(GameFolders::ofThisRun());
+    const int shipped = library.size();
+    for (int i = 0; library.size() < LongListSongs; ++i) {
+        Song copy = shipped > 0 ? library.at(i % shipped) : BusyFrame::song();
         copy.name += QStringLiteral(" %1").arg(i + 2);
-        Song::cache.append(copy);
+        library.add(copy);
     }
 }
 

@@ -79,19 +79,27 @@ void checkRefusal(const QString& path, const uint8_t* data, size_t size)
 }
 
 
-// A loaded song prints nothing, but that its tempo or its difficulty is
-// not one a game can be played at, on a line of the file; and only such a
-// song is kept from play.
+// A loaded song prints nothing, but what keeps a game from playing it:
+// that its tempo or its difficulty is not one a game can be played at, or
+// its first note beyond its lanes, on a line of the file, or that it has no
+// notes; and only such a song is kept from play.
 void checkLoaded(const Song& song, const QString& path, const uint8_t* data, size_t size)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(Tempo is not a whole number from 1 to 1000|Difficulty is not EASY, MEDIUM, HARD or INSANE) in  \"(.*)\" "
+    static const QRegularExpression onALine(QStringLiteral(
+        "^(Tempo is not a whole number from 1 to 1000|Difficulty is not EASY, MEDIUM, HARD or INSANE"
+        "|Note [2-4] on beat \\d+ lies beyond the [1-3] lanes? of [A-Z]+) in  \"(.*)\" "
         "on line  (\\d+) \\(the song is offered to the editor only, where it can be mended\\)$"));
+    static const QRegularExpression noNotes(QStringLiteral(
+        "^No notes in  \"(.*)\" \\(the song is offered to the editor only, where it can be mended\\)$"));
     for (const QString& message : messages()) {
-        const QRegularExpressionMatch match = pattern.match(message);
-        if (!match.hasMatch() || match.captured(2) != path)
+        const QRegularExpressionMatch match = onALine.match(message);
+        if (match.hasMatch() && match.captured(2) == path) {
+            checkLineNumber(match.captured(3), data, size);
+            continue;
+        }
+        const QRegularExpressionMatch empty = noNotes.match(message);
+        if (!empty.hasMatch() || empty.captured(1) != path)
             fail("a loaded file printed:", message);
-        checkLineNumber(match.captured(3), data, size);
     }
     if (song.isPlayable() != messages().isEmpty())
         fail("a loaded song is offered for play against what it printed:", messages().join('\n'));

@@ -5,7 +5,8 @@
 #include "RecordsEntry.h"
 #include "SDLSupport.h"
 #include "Settings.h"
-#include "Song.h"
+#include "SongLibrary.h"
+#include "SongListState.h"
 #include "TitleScreen.h"
 #include "WindowMode.h"
 
@@ -84,6 +85,7 @@ int run(QApplication& application, const WindowMode& mode)
     const int result = application.exec();
     // A play still being entered in the records is entered whole.
     RecordsEntry::finishAll();
+    SongListState::finishWriting();
     window.currentMode().save(windowModeFile());
     return result;
 }
@@ -134,7 +136,8 @@ int main(int argc, char* argv[])
     const GameFolders folders = GameFolders::ofThisRun();
     for (const QString& line : folders.description())
         qInfo().noquote() << line;
-    Song::loadCache();
+    SongLibrary::ofThisRun().follow(folders);
+    SongListState::setForThisRun(SongListState::fromFile(folders.songListFile()));
     Settings::setForThisRun(Settings::fromFile(folders.settingsFile()));
     Records::setForThisRun(Records::fromFile(folders.recordsFile()));
     const WindowMode last = WindowMode::fromFile(windowModeFile()).boundedBy(WindowMode::largestScreen());

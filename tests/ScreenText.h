@@ -51,6 +51,20 @@ public:
         return matches(shot, render(text, origin, shot.size()), box, around(box) & shot.rect());
     }
 
+    // Whether any pixel of `area` has exactly the text's colour: some text
+    // of this style is written there.
+    bool showsAnyTextIn(const QImage& shot, const QRect& area) const
+    {
+        const QRect inside = area & shot.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (isTextColour(shot.pixel(x, y)))
+                    return true;
+            }
+        }
+        return false;
+    }
+
     // The font's line height, as the screens place their texts by it.
     int lineHeight() const { return metrics().height(); }
     int width(const QString& text) const { return metrics().horizontalAdvance(text); }

@@ -10,6 +10,9 @@
 #include "Honkarama.h"
 #include "SceneBase.h"
 #include "Song.h"
+#include "SongLibrary.h"
+#include "SongListLayout.h"
+#include "SongSelect.h"
 #include "StraightforwardDrawing.h"
 
 #include <QFontMetrics>
@@ -73,8 +76,9 @@ public:
     }
 };
 
-// Every song of the library in a row, on screen or not, the highlighted
-// one at half the height and standing still, under the title bar.
+// Every song of the library, each row drawn where it fits whole between
+// the bars, its texts worked out anew every frame; the highlighted one in
+// the middle, standing still, under the title bar with the order.
 class SongList : public SceneBase
 {
 public:
@@ -83,24 +87,23 @@ public:
 
     void paint(QSize size) override
     {
-        const int w = size.width();
-        const int h = size.height();
         StraightforwardDrawing::paintMenuBackground(*host, size, spinner);
 
         QPainter painter(&host->overlay);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(menuFont());
-        const QFontMetrics metrics = painter.fontMetrics();
-        float y = h / 2 - metrics.height() * selected;
-        for (const Song& listed : qAsConst(Song::cache)) {
-            host->drawText(painter, QPoint(int(w / 2 - metrics.horizontalAdvance(listed.name) / 2), int(y)),
-                           listed.name);
-            y += metrics.height();
+        SongSelect::paintHighlightBar(painter, size, false);
+        const int around = SongListLayout::rowsAround(size, false);
+        const QVector<Song*>& songs = SongLibrary::ofThisRun().songs();
+        for (int index = 0; index < songs.size(); ++index) {
+            const int offset = index - selected;
+            if (offset < -around || offset > around)
+                continue;
+            const Song* song = songs.at(index);
+            SongSelect::paintRow(host, painter, size, song, SongSelect::rowTextsOf(song, song->name, size),
+                                 SongListLayout::rowTop(size, false, offset), 0);
         }
-        painter.fillRect(0, 0, w, metrics.height() + 20, QColor(225, 102, 0, 200));
-        const QString title = QStringLiteral("Select Song");
-        host->drawText(painter, QPoint(int(w / 2.0 - metrics.horizontalAdvance(title) / 2.0), metrics.height()),
-                       title);
+        SongSelect::paintTitleBar(host, painter, size, QStringLiteral("Select Song"));
+        SongSelect::paintOrder(host, painter, size, SongListState::ByDifficulty);
         painter.end();
         StraightforwardDrawing::paintOverlay(*host);
     }

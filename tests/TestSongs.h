@@ -4,7 +4,9 @@
 // Songs made up by the tests, read from no file.
 
 #include "Song.h"
+#include "SongLibrary.h"
 
+#include <QList>
 #include <QMap>
 #include <QVector>
 
@@ -26,6 +28,16 @@ inline QVector<int> restsWith(int count, const QMap<int, int>& placed)
     for (int slot = 0; slot < count; ++slot)
         notes << placed.value(slot, 0);
     return notes;
+}
+
+// The songs of this run's library, as values: for a test to put back the
+// library it found.
+inline QList<Song> librarySongs()
+{
+    QList<Song> songs;
+    for (const Song* song : SongLibrary::ofThisRun().songs())
+        songs << *song;
+    return songs;
 }
 
 #endif

@@ -10,6 +10,7 @@
 #include "Records.h"
 #include "ScreenText.h"
 #include "Screens.h"
+#include "SongListReading.h"
 #include "Song.h"
 #include "SongChecks.h"
 #include "XKeyboard.h"
@@ -92,11 +93,9 @@ const QMap<QString, QByteArray> LibraryAround = {
     { "medium.song", "NAME Medium Tune\nBPM 100\nDIFFICULTY MEDIUM\n0\n2\n0\n" },
     { "hard.song", "NAME Hard Tune\nBPM 100\nDIFFICULTY HARD\n0\n3\n0\n" },
 };
-// The song list's rows, and where the game writes its streak.
-const QFont ListFont("Sans", 40, 75, false);
+// Where the game writes its streak.
 const QFont StatusFont("Sans", 30, 75, false);
 const int StatusMargin = 10;
-const int LargestSway = 63;
 const double ReadStatusAfterEnd = 2.0;
 
 // Milliseconds from the start of the game until slot `slot` reaches the
@@ -321,19 +320,12 @@ void TestEndToEnd::writesANewSongThenPlaysIt()
     // The third row, after the EASY and the MEDIUM song and before the
     // HARD one: the highlighted row sways, the others stand still.
     const QImage list = screenshot(window);
-    const ScreenText row(ListFont);
-    const auto rowAt = [&](const QString& name, int y, int sway) {
-        return QPointF(list.width() / 2 - row.width(name) / 2 + sway, y);
-    };
-    const int middle = list.height() / 2;
-    QVERIFY(row.shows(list, "Medium Tune", rowAt("Medium Tune", middle - row.lineHeight(), 0)));
-    QVERIFY(row.shows(list, "Hard Tune", rowAt("Hard Tune", middle + row.lineHeight(), 0)));
-    bool highlighted = false;
-    for (int sway = -LargestSway; sway <= LargestSway && !highlighted; ++sway)
-        highlighted = row.shows(list, NewSongName, rowAt(NewSongName, middle, sway));
+    QVERIFY(SongListReading::showsRow(list, "Medium Tune", -1));
+    QVERIFY(SongListReading::showsRow(list, "Hard Tune", 1));
     const QString savedList = QDir::temp().filePath("honkarama-e2e-new-song-listed.png");
     list.save(savedList);
-    QVERIFY2(highlighted, qPrintable("the new song is not the third row; the screen: " + savedList));
+    QVERIFY2(SongListReading::showsRow(list, NewSongName, 0),
+             qPrintable("the new song is not the third row; the screen: " + savedList));
 
     // Played through the X server: every note struck and held.
     const QList<PlayerStrokes::Stroke> strokes = PlayerStrokes::strokesFor(NewSongNotes);

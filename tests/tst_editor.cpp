@@ -49,7 +49,7 @@ bool libraryOfOneSong(const QString& path, const QByteArray& notes)
     Song song;
     if (!writeFile(path, TuneHeader + notes) || !song.loadFile(path))
         return false;
-    Song::cache = { song };
+    SongLibrary::ofThisRun().setSongs({ song });
     return true;
 }
 
@@ -623,7 +623,7 @@ void TestEditor::leavingWithUnsavedChanges()
     QTemporaryDir dir;
     const QString path = dir.filePath("tune.song");
     QVERIFY(libraryOfOneSong(path, "0\n1\n0\n"));
-    SongEditor* editor = openEditor(&Song::cache[0]);
+    SongEditor* editor = openEditor(&SongLibrary::ofThisRun().at(0));
     if (failingSave) {
         chmod(qPrintable(path), 0444);
         chmod(qPrintable(dir.path()), 0555);
@@ -636,7 +636,7 @@ void TestEditor::leavingWithUnsavedChanges()
     chmod(qPrintable(dir.path()), 0700);
 
     QTEST(QString(window->currentScene->metaObject()->className()), "sceneAfter");
-    QTEST(Song::cache.value(0).notes, "libraryNotes");
+    QTEST(SongLibrary::ofThisRun().at(0).notes, "libraryNotes");
     QByteArray file = TuneHeader;
     for (int note : fileNotes)
         file += QByteArray::number(note) + '\n';
@@ -646,14 +646,14 @@ void TestEditor::leavingWithUnsavedChanges()
         QTEST(editor->message, "messageAfter");
     }
     window->setScene(new MainMenu(new BGSpinner));
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
 }
 
 void TestEditor::closingTheWindowAsksTheSame()
 {
     QTemporaryDir dir;
     QVERIFY(libraryOfOneSong(dir.filePath("tune.song"), "0\n1\n0\n"));
-    SongEditor* editor = openEditor(&Song::cache[0]);
+    SongEditor* editor = openEditor(&SongLibrary::ofThisRun().at(0));
 
     // Nothing to lose: the window closes.
     QVERIFY(window->close());
@@ -673,12 +673,12 @@ void TestEditor::closingTheWindowAsksTheSame()
     QVERIFY(!window->close());
     pressKeys(editor, "N");
     QVERIFY(!window->isVisible());
-    QCOMPARE(Song::cache.value(0).notes, (QVector<int>{ 0, 1, 0 }));
+    QCOMPARE(SongLibrary::ofThisRun().at(0).notes, (QVector<int>{ 0, 1, 0 }));
     QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
 
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
 }
 
 void TestEditor::newSongLeftWithYOrN_data()
@@ -700,35 +700,35 @@ void TestEditor::newSongLeftWithYOrN()
     const QByteArray playerDataBefore = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", player.path().toUtf8());
     const QString songsFolder = GameFolders::ofThisRun().playerSongsFolder();
-    Song::cache = { songOf({ 0 }, 2) };
+    SongLibrary::ofThisRun().setSongs({ songOf({ 0 }, 2) });
 
     window->setScene(new MainMenu(new BGSpinner));
     pressKeys(window, "Down, Return, Return");
     SongEditor* editor = qobject_cast<SongEditor*>(window->currentScene);
     QVERIFY(editor);
-    QCOMPARE(Song::cache.size(), 2);
+    QCOMPARE(SongLibrary::ofThisRun().size(), 2);
     pressKeys(editor, "Up, 1, Escape, " + answer);
     qputenv("XDG_DATA_HOME", playerDataBefore);
 
     QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
-    QCOMPARE(Song::cache.size(), kept ? 2 : 1);
-    QCOMPARE(Song::cache.at(kept ? 1 : 0).difficulty, 2);
+    QCOMPARE(SongLibrary::ofThisRun().size(), kept ? 2 : 1);
+    QCOMPARE(SongLibrary::ofThisRun().at(kept ? 1 : 0).difficulty, 2);
     const QString file = QDir(songsFolder).filePath("new-song.song");
     QCOMPARE(QFile::exists(file), kept);
     if (kept) {
-        QCOMPARE(Song::cache.at(0).fileName, file);
+        QCOMPARE(SongLibrary::ofThisRun().at(0).fileName, file);
         QCOMPARE(readFile(file), QByteArray("NAME New song\nBPM 120\nDIFFICULTY EASY\n0\n1\n0\n0\n1\n0\n0\n0\n"
                                             "0\n0\n0\n0\n0\n0\n0\n0\n"));
     }
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
 }
 
 void TestEditor::theGamePlaysWhatTheFileHolds_data()
 {
     QTest::addColumn<QString>("leaving");
     QTest::addColumn<QVector<int>>("played");
-    QTest::newRow("saved") << "S, Escape" << QVector<int>{ 0, 1, 0 };
-    QTest::newRow("left unsaved") << "Escape, N" << QVector<int>{ 0, 0, 0 };
+    QTest::newRow("saved") << "S, Escape" << QVector<int>{ 0, 1, 1 };
+    QTest::newRow("left unsaved") << "Escape, N" << QVector<int>{ 0, 0, 1 };
 }
 
 // Menu, "Song Editor", the song, an edit, then leaving; then "Start Game"
@@ -739,7 +739,7 @@ void TestEditor::theGamePlaysWhatTheFileHolds()
     QFETCH(QVector<int>, played);
     QTemporaryDir dir;
     const QString path = dir.filePath("x.song");
-    QVERIFY(libraryOfOneSong(path, "0\n0\n0\n"));
+    QVERIFY(libraryOfOneSong(path, "0\n0\n1\n"));
 
     window->setScene(new MainMenu(new BGSpinner));
     // "New song" comes first in the editor's list.
@@ -749,14 +749,14 @@ void TestEditor::theGamePlaysWhatTheFileHolds()
     pressKeys(window, "Return, Return");
     Game* game = qobject_cast<Game*>(window->currentScene);
     QVERIFY(game);
-    QCOMPARE(Song::cache.size(), 1);
-    QCOMPARE(game->song, &Song::cache[0]);
+    QCOMPARE(SongLibrary::ofThisRun().size(), 1);
+    QCOMPARE(game->song, &SongLibrary::ofThisRun().at(0));
     QTEST(game->song->notes, "played");
     Song filed;
     QVERIFY(filed.loadFile(path));
     QTEST(filed.notes, "played");
     window->setScene(new MainMenu(new BGSpinner));
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
 }
 
 // N reads the song's file again, to play what it holds: a FIFO put in its
@@ -767,8 +767,8 @@ void TestEditor::fileThatBecameAFifoIsNotReadBack()
     QTemporaryDir dir;
     const QString path = dir.filePath("changed.song");
     QVERIFY(writeFile(path, "NAME Changed\nBPM 120\nDIFFICULTY EASY\n0\n1\n"));
-    Song::cache.clear();
-    Song* song = Song::addToLibrary(Song());
+    SongLibrary::ofThisRun().clear();
+    Song* song = SongLibrary::ofThisRun().add(Song());
     QVERIFY(song->loadFile(path));
     SongEditor* editor = openEditor(song);
     pressKeys(editor, "1, Escape");
@@ -780,7 +780,7 @@ void TestEditor::fileThatBecameAFifoIsNotReadBack()
     pressKeys(editor, "N");
     QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
     QCOMPARE(console.lines(), QStringList{ QString("Failed to open file '%1' (is a FIFO)").arg(path) });
-    QVERIFY(Song::cache.isEmpty());
+    QVERIFY(SongLibrary::ofThisRun().isEmpty());
 }
 
 QTEST_MAIN(TestEditor)

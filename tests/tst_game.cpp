@@ -174,8 +174,7 @@ void TestGame::leadInTakesTenBeats()
 // earlier, once earlier keys have taught the key clock.
 void TestGame::leadInStartsWithTheKeyThatChoseTheSong()
 {
-    Song::cache.clear();
-    Song::cache << songOf(restsWith(20, { { 12, 1 } }));
+    SongLibrary::ofThisRun().setSongs({ songOf(restsWith(20, { { 12, 1 } })) });
     window->setScene(new SongSelect(new Game, new BGSpinner));
     const auto stampNow = [] { return ulong(std::floor(GameClock::nowMs())); };
     stampedKey(window->currentScene, QEvent::KeyPress, Qt::Key_Down, stampNow());
@@ -189,7 +188,7 @@ void TestGame::leadInStartsWithTheKeyThatChoseTheSong()
     const double sinceReturn = (game->position + Game::LeadInBeats) * 500;
     QVERIFY2(sinceReturn >= 199 && sinceReturn < 230, qPrintable(QString::number(sinceReturn)));
     window->setScene(new MainMenu(new BGSpinner));
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
 }
 
 void TestGame::tenthHitRaisesTheMultiplier()

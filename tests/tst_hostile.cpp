@@ -304,7 +304,7 @@ void TestHostileSongs::songSelectionDrawsTheSong()
     QTemporaryDir dir;
     Song song;
     QVERIFY(loadSong(dir, file, song));
-    Song::cache = { song };
+    SongLibrary::ofThisRun().setSongs({ song });
 
     window->setScene(new SongSelect(new Game, new BGSpinner));
     const QImage frame = drawFrame(window);
@@ -316,7 +316,7 @@ void TestHostileSongs::songSelectionDrawsTheSong()
     }
     pressKey(window->currentScene, Qt::Key_Escape);
     QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
 }
 
 void TestHostileSongs::songsNoGameCanEndGoToTheEditorOnly_data()
@@ -373,26 +373,26 @@ void TestHostileSongs::songsNoGameCanEndGoToTheEditorOnly()
     QVERIFY(song.difficulty >= song.notes.last());
     Song playable = songOf({ 0, 1 });
     playable.name = "Playable";
-    Song::cache = { song, playable };
+    SongLibrary::ofThisRun().setSongs({ song, playable });
 
     auto* forGame = new SongSelect(new Game, new BGSpinner);
     window->setScene(forGame);
     QCOMPARE(forGame->shownCount(), line.isEmpty() ? 2 : 1);
-    QCOMPARE(forGame->highlightedSong(), &Song::cache.at(line.isEmpty() ? 0 : 1));
+    QCOMPARE(forGame->highlightedSong(), &SongLibrary::ofThisRun().at(line.isEmpty() ? 0 : 1));
 
     auto* forEditor = new SongSelect(new SongEditor, new BGSpinner, SongSelect::NewSongAndLibrarySongs);
     window->setScene(forEditor);
     QCOMPARE(forEditor->shownCount(), 3);
-    forEditor->highlightSong(&Song::cache.at(0));
+    forEditor->highlightSong(&SongLibrary::ofThisRun().at(0));
     pressKey(forEditor, Qt::Key_Return);
     SongEditor* editor = qobject_cast<SongEditor*>(window->currentScene);
     QVERIFY(editor);
-    QCOMPARE(editor->song, &Song::cache[0]);
+    QCOMPARE(editor->song, &SongLibrary::ofThisRun().at(0));
     QCOMPARE(editor->song->name, song.name);
     drawFrame(window);
     pressKey(editor, Qt::Key_Escape);
     QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
 }
 
 QTEST_MAIN(TestHostileSongs)

@@ -92,7 +92,7 @@ private:
     // From the main menu, "Start Game" on the last song of the list, the
     // key `key` struck all through the song, until its results show; then
     // back to the menu.
-    void playLastSong(GameProcess& game, const QString& window, const QString& key);
+    void playLastSong(GameProcess& game, const QString& window, const QString& key, const QStringList& moves);
 
     QTemporaryDir root;
     QString prefix;
@@ -284,11 +284,11 @@ void TestInstall::installIntoThePlayersDataFolderKeepsTheirEdits()
     QCOMPARE(readFile(installedSong), readFile(SourceDir + "/songs/" + edited));
 }
 
-void TestInstall::playLastSong(GameProcess& game, const QString& window, const QString& key)
+void TestInstall::playLastSong(GameProcess& game, const QString& window, const QString& key, const QStringList& moves)
 {
     game.keys(window, { "Return" });
     QVERIFY(Screens::waitForScreen(game, window, "song selection", Screens::showsSongSelection));
-    game.keys(window, { "Up", "Return" });
+    game.keys(window, moves + QStringList{ "Return" });
     QVERIFY(Screens::waitForScreen(game, window, "game", Screens::showsGame));
     // A stroke every 80 ms: every note's quarter of a beat to strike it
     // sees at least one.
@@ -332,15 +332,16 @@ void TestInstall::keepsThePlayersRecordsOnThePlayersKeys()
     game.keys(window, { "space" });
     QVERIFY(Screens::waitForScreen(game, window, "main menu", Screens::showsMainMenu));
 
-    playLastSong(game, window, "1");
+    // Up from the first song to the last; the list opens on it from then on,
+    // the song played last.
+    playLastSong(game, window, "1", { "Up" });
     const QString recordsFile = home.filePath("honkarama/records.json");
     const QByteArray afterFirst = readFile(recordsFile);
-    playLastSong(game, window, "d");
+    playLastSong(game, window, "d", {});
 
     // The song's record, highlighted in the list.
     game.keys(window, { "Return" });
     QVERIFY(Screens::waitForScreen(game, window, "song selection", Screens::showsSongSelection));
-    game.keys(window, { "Up" });
     QTest::qWait(500);
     const QImage selection = Screens::screenshot(window);
     game.keys(window, { "Escape" });

@@ -9,6 +9,7 @@
 #include "FieldScene.h"
 #include "MainMenu.h"
 #include "Song.h"
+#include "SongListLayout.h"
 #include "SongSelect.h"
 #include "StraightforwardDrawing.h"
 #include "StraightforwardScreens.h"
@@ -365,12 +366,12 @@ void TestPicture::songListShowsEveryRowInTheWindow_data()
 void TestPicture::songListShowsEveryRowInTheWindow()
 {
     QFETCH(int, selected);
-    const QList<Song> library = Song::cache;
-    Song::cache.clear();
+    const QList<Song> library = librarySongs();
+    SongLibrary::ofThisRun().clear();
     for (int i = 0; i < 40; ++i)
-        Song::cache.append(songOf({ 0 }, 1));
-    for (int i = 0; i < Song::cache.size(); ++i)
-        Song::cache[i].name = QStringLiteral("Song %1, descenders: gjpqy").arg(i);
+        SongLibrary::ofThisRun().add(songOf({ 1 }, 1));
+    for (int i = 0; i < SongLibrary::ofThisRun().size(); ++i)
+        SongLibrary::ofThisRun().at(i).name = QStringLiteral("Song %1, descenders: gjpqy").arg(i);
 
     auto* list = new SongSelect(new FieldScene, new BGSpinner);
     window->setScene(list);
@@ -382,14 +383,13 @@ void TestPicture::songListShowsEveryRowInTheWindow()
     const QImage expected = renderFrame(window);
     scene = new PictureScene;
     window->setScene(scene);
-    Song::cache = library;
+    SongLibrary::ofThisRun().setSongs(library);
 
     // The highlighted row sways with the clock; the rows around it must
     // match pixel for pixel.
-    const int lineHeight = QFontMetrics(QFont("Sans", 40, 75, false), &window->overlay).height();
-    const int middle = WindowSize.height() / 2;
+    const QRect swaying = SongListLayout::highlightBar(WindowSize, false);
     for (int y = 0; y < WindowSize.height(); ++y) {
-        if (y > middle - lineHeight && y < middle + lineHeight)
+        if (y >= swaying.top() && y <= swaying.bottom())
             continue;
         QVERIFY2(memcmp(shown.constScanLine(y), expected.constScanLine(y), shown.bytesPerLine()) == 0,
                  qPrintable(QString("row %1").arg(y)));
@@ -411,11 +411,11 @@ void TestPicture::menusAsDrawnStraightforwardly()
 {
     QFETCH(QString, screen);
     QFETCH(double, angle);
-    const QList<Song> library = Song::cache;
-    Song::cache = { songOf({ 0 }), songOf({ 0 }), songOf({ 0 }) };
-    Song::cache[0].name = QStringLiteral("Above the highlighted song");
-    Song::cache[1].name = QStringLiteral("Highlighted");
-    Song::cache[2].name = QStringLiteral("Below, with descenders: gjpqy");
+    const QList<Song> library = librarySongs();
+    SongLibrary::ofThisRun().setSongs({ songOf({ 1 }), songOf({ 1 }), songOf({ 1 }) });
+    SongLibrary::ofThisRun().at(0).name = QStringLiteral("Above the highlighted song");
+    SongLibrary::ofThisRun().at(1).name = QStringLiteral("Highlighted");
+    SongLibrary::ofThisRun().at(2).name = QStringLiteral("Below, with descenders: gjpqy");
 
     // The highlighted item sways with the clock; every row out of its reach
     // must match pixel for pixel.
@@ -445,7 +445,7 @@ void TestPicture::menusAsDrawnStraightforwardly()
         plain->selected = 1;
         plainSpinner = &plain->spinner;
         straightforward = plain;
-        swayingRow = h / 2;
+        swayingRow = SongListLayout::highlightBar(WindowSize, false).center().y();
     }
 
     window->setScene(game);
@@ -458,9 +458,10 @@ void TestPicture::menusAsDrawnStraightforwardly()
     delete gameSpinner;
     scene = new PictureScene;
     window->setScene(scene);
-    Song::cache = library;
+    SongLibrary::ofThisRun().setSongs(library);
 
-    const int lineHeight = QFontMetrics(StraightforwardScreens::menuFont(), &window->overlay).height();
+    const int lineHeight = screen == "song list" ? SongListLayout::rowHeight() / 2 + 1
+                                                 : QFontMetrics(StraightforwardScreens::menuFont(), &window->overlay).height();
     for (int y = 0; y < h; ++y) {
         if (swayingRow >= 0 && y > swayingRow - lineHeight && y < swayingRow + lineHeight)
             continue;

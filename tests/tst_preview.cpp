@@ -97,8 +97,8 @@ void TestPreview::highlightedSongIsHeardThenStopped_data()
 void TestPreview::highlightedSongIsHeardThenStopped()
 {
     QFETCH(QString, leaveWith);
-    Song::cache = { songOf({ 0, 3, 3, 3, 3, 3, 3, 3 }, 3, 60), songOf({ 0, 1, 0 }, 3, 60) };
-    Song::cache[1].name = "Another";
+    SongLibrary::ofThisRun().setSongs({ songOf({ 0, 3, 3, 3, 3, 3, 3, 3 }, 3, 60), songOf({ 0, 1, 0 }, 3, 60) });
+    SongLibrary::ofThisRun().at(1).name = "Another";
     window->setScene(new SongSelect(new Game, new BGSpinner));
     auto* selection = static_cast<SongSelect*>(window->currentScene);
     const SDLAudioObject* noise = window->noise;

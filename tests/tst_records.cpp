@@ -14,6 +14,7 @@
 #include "RecordsFile.h"
 #include "ResultsScreen.h"
 #include "ScreenText.h"
+#include "SongListLayout.h"
 #include "SongSelect.h"
 #include "TestSupport.h"
 
@@ -48,12 +49,12 @@ Song tune(const QString& fileName = QStringLiteral("songs/tune.song"))
 }
 
 // The pixels above `bottom`, outside `skipped`, in which two frames differ.
-int differencesAbove(const QImage& one, const QImage& other, int bottom, const QRect& skipped)
+int differencesAbove(const QImage& one, const QImage& other, int bottom, const QRegion& skipped)
 {
     int differences = 0;
     for (int y = 0; y < bottom; ++y) {
-        for (int x = 0; x < one.width() && !skipped.contains(x, y); ++x)
-            differences += one.pixel(x, y) != other.pixel(x, y);
+        for (int x = 0; x < one.width(); ++x)
+            differences += !skipped.contains(QPoint(x, y)) && one.pixel(x, y) != other.pixel(x, y);
     }
     return differences;
 }
@@ -176,7 +177,7 @@ void TestRecords::cleanupTestCase()
 void TestRecords::cleanup()
 {
     Records::setForThisRun(Records());
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
 }
 
 ResultsScreen::Play TestRecords::playToEnd(Song* song, const QString& script)
@@ -589,9 +590,9 @@ void TestRecords::selectionShowsTheHighlightedSongsRecord()
     first.name = "First";
     Song second = tune("songs/second.song");
     second.name = "Second";
-    Song::cache = { first, second, tune("songs/third.song"), tune("songs/fourth.song"), tune("songs/fifth.song") };
-    for (int i = 2; i < Song::cache.size(); ++i)
-        Song::cache[i].name = QString("Song %1").arg(i + 1);
+    SongLibrary::ofThisRun().setSongs({ first, second, tune("songs/third.song"), tune("songs/fourth.song"), tune("songs/fifth.song") });
+    for (int i = 2; i < SongLibrary::ofThisRun().size(); ++i)
+        SongLibrary::ofThisRun().at(i).name = QString("Song %1").arg(i + 1);
     Records records = Records::fromFile(home.filePath(RecordsFile));
     records.enter(second, 4321, 17);
 
@@ -619,12 +620,21 @@ void TestRecords::selectionShowsTheHighlightedSongsRecord()
     QVERIFY(!text.shows(secondWith, "Best: 4321 points, streak 11", origin));
     QVERIFY(!text.shows(secondWithout, line, origin));
 
+    // The song's row shows its best score too, whether it is highlighted
+    // or not.
+    const ScreenText details(SongListLayout::detailsFont(), qRgb(167, 19, 19), QPointF(2, 2));
+    const int bestLeft = SongListLayout::columns(size, 0).bestLeft;
+    const int belowHighlighted = SongListLayout::rowTop(size, false, 1);
+    QVERIFY(details.shows(firstWith, "Best 4321", QPoint(bestLeft, SongListLayout::detailsBaseline(belowHighlighted))));
+    QVERIFY(!details.shows(firstWithout, "Best 4321", QPoint(bestLeft, SongListLayout::detailsBaseline(belowHighlighted))));
+
     // Every pixel but those of the highlighted row, which sways with the
-    // clock, is as it was without records: all of them for a song without
-    // a record, all above the bar for a song with one.
-    const int listLine = ScreenText(QFont("Sans", 40, 75, false)).lineHeight();
-    const QRect swaying(0, size.height() / 2 - listLine, size.width(), 2 * listLine);
-    QCOMPARE(differencesAbove(firstWith, firstWithout, size.height(), swaying), 0);
+    // clock, and of the row of the song with the record, is as it was
+    // without records: all of them for a song without a record, all above
+    // the bar for a song with one.
+    const QRect swaying = SongListLayout::highlightBar(size, false).adjusted(0, 0, 0, 3);
+    const QRect secondRow(0, belowHighlighted, size.width(), SongListLayout::rowHeight() + 3);
+    QCOMPARE(differencesAbove(firstWith, firstWithout, size.height(), QRegion(swaying) + secondRow), 0);
     QCOMPARE(differencesAbove(secondWith, secondWithout, barTop, swaying), 0);
     QVERIFY(differencesAbove(secondWith, secondWithout, size.height(), swaying) > 0);
 }

@@ -85,7 +85,7 @@ void TestResults::cleanupTestCase()
 
 void TestResults::cleanup()
 {
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
     Records::setForThisRun(Records());
 }
 
@@ -344,18 +344,20 @@ void TestResults::keysLeadOn()
     QFETCH(QString, next);
 
     QTemporaryDir home;
+    QList<Song> songs;
     for (const char* name : { "First", "Second", "Third" }) {
         Song song = songOf(ThreeLoneNotes);
         song.name = name;
         song.fileName = QString("songs/%1.song").arg(name);
-        Song::cache << song;
+        songs << song;
     }
+    SongLibrary::ofThisRun().setSongs(songs);
     Records records = Records::fromFile(home.filePath("records.json"));
-    records.enter(Song::cache[2], 300, 3);
+    records.enter(SongLibrary::ofThisRun().at(2), 300, 3);
     Records::setForThisRun(records);
 
     QPointer<BGSpinner> spinner = new BGSpinner;
-    ResultsScreen::Play play = playOf(&Song::cache[2], 300, 3, Records::Best{ 300, 3 }, true, true, {});
+    ResultsScreen::Play play = playOf(&SongLibrary::ofThisRun().at(2), 300, 3, Records::Best{ 300, 3 }, true, true, {});
     window->setScene(new ResultsScreen(play, spinner));
     QVERIFY(window->noise->channel != -1);
     SceneBase* results = window->currentScene;
@@ -376,7 +378,7 @@ void TestResults::keysLeadOn()
         releaseKey(window, Qt::Key_Return);
         Game* game = qobject_cast<Game*>(window->currentScene);
         QVERIFY(game);
-        QCOMPARE(game->song, &Song::cache[2]);
+        QCOMPARE(game->song, &SongLibrary::ofThisRun().at(2));
         QVERIFY(spinner.isNull());
     } else {
         MainMenu* menu = qobject_cast<MainMenu*>(window->currentScene);

@@ -261,12 +261,12 @@ void TestResultsPlay::resultsOfRealPlays()
     const QByteArray recordsAfterBest = readFile(records);
     QVERIFY(!recordsAfterBest.isEmpty());
 
-    // Escape: the main menu, then the song list through "Start Game".
+    // Escape: the main menu, then the song list through "Start Game", on
+    // the song played last.
     game->keys(window, { "Escape" });
     QVERIFY(waitForScreen(*game, window, "main menu after the results", showsMainMenu));
     game->keys(window, { "Return" });
     QVERIFY(openSongList("song list from the menu"));
-    game->keys(window, { "Down", "Down" });
     QTest::qWait(300);
     QVERIFY2(showsRecord(screenshot(window), int(late.score), int(late.streak)), "the record after the worse play");
 

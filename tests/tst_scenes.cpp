@@ -121,7 +121,7 @@ void TestScenes::cleanupTestCase()
 
 void TestScenes::init()
 {
-    Song::cache = { makeSong("First"), makeSong("Second"), makeSong("Third") };
+    SongLibrary::ofThisRun().setSongs({ makeSong("First"), makeSong("Second"), makeSong("Third") });
     window->setScene(new TitleScreen(new BGSpinner));
 }
 
@@ -233,8 +233,8 @@ void TestScenes::menuOpensSongSelectionForGameOrEditor()
     QCOMPARE(window->currentScene, scene);
     QTEST(scene->song->name, "firstSong");
     const bool newSong = sceneClass == "SongEditor";
-    QCOMPARE(Song::cache.size(), newSong ? 4 : 3);
-    QCOMPARE(Song::indexInLibrary(scene->song), newSong ? 3 : 0);
+    QCOMPARE(SongLibrary::ofThisRun().size(), newSong ? 4 : 3);
+    QCOMPARE(SongLibrary::ofThisRun().indexOf(scene->song), newSong ? 3 : 0);
     if (newSong) {
         QCOMPARE(scene->song->bpm, 120);
         QCOMPARE(scene->song->difficulty, 1);
@@ -290,7 +290,7 @@ void TestScenes::songSelectionWrapsAndChooses()
     pressKey(window, Qt::Key_Return);
 
     QCOMPARE(window->currentScene, game);
-    QCOMPARE(game->song, &Song::cache[1]);
+    QCOMPARE(game->song, &SongLibrary::ofThisRun().at(1));
     // The lead-in has only just begun, at the Return.
     QVERIFY(game->position >= -10.0 && game->position < -9.9);
     QVERIFY(spinner.isNull());
@@ -348,7 +348,7 @@ void TestScenes::songSelectionFindsSongsByTyping()
     QFETCH(QString, keys);
     QFETCH(QStringList, shown);
     QFETCH(QString, highlighted);
-    Song::cache = { makeSong("Ode to Joy"), makeSong("Joyful Noise"), makeSong("Greensleeves"), makeSong("Frere Jacques") };
+    SongLibrary::ofThisRun().setSongs({ makeSong("Ode to Joy"), makeSong("Joyful Noise"), makeSong("Greensleeves"), makeSong("Frere Jacques") });
     FieldScene* scene = editor ? static_cast<FieldScene*>(new SongEditor) : new Game;
     window->setScene(new SongSelect(scene, new BGSpinner,
                                     editor ? SongSelect::NewSongAndLibrarySongs : SongSelect::LibrarySongs));
@@ -365,7 +365,7 @@ void TestScenes::songSelectionFindsSongsByTyping()
     } else {
         QCOMPARE(window->currentScene, scene);
         QCOMPARE(scene->song->name, highlighted);
-        QCOMPARE(Song::cache.size(), 4);
+        QCOMPARE(SongLibrary::ofThisRun().size(), 4);
     }
 }
 
@@ -391,7 +391,7 @@ void TestScenes::songSelectionEscapeClearsTheSearchThenLeaves()
 
 void TestScenes::emptyLibraryOffersNothing()
 {
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
     Game* game = new Game;
     window->setScene(new SongSelect(game, new BGSpinner));
     SceneBase* selection = window->currentScene;

@@ -14,6 +14,7 @@
 #include "ScreenText.h"
 #include "Screens.h"
 #include "Song.h"
+#include "SongLibrary.h"
 #include "XKeyboard.h"
 
 #include <QRegularExpression>
@@ -122,11 +123,11 @@ int listIndexOf(const QString& folder, const QString& name)
 {
     const QString before = QDir::currentPath();
     QDir::setCurrent(folder);
-    Song::cache.clear();
-    Song::loadCache();
+    SongLibrary::ofThisRun().clear();
+    SongLibrary::ofThisRun().follow(GameFolders::ofThisRun());
     QDir::setCurrent(before);
-    for (int i = 0; i < Song::cache.size(); ++i) {
-        if (Song::cache.at(i).name == name)
+    for (int i = 0; i < SongLibrary::ofThisRun().size(); ++i) {
+        if (SongLibrary::ofThisRun().at(i).name == name)
             return i;
     }
     return -1;
@@ -232,7 +233,7 @@ void TestScreenshots::screensOfARealGame()
     QVERIFY(prepareGameDirectory(dir.path(), shipped));
     const int index = listIndexOf(dir.path(), SongName);
     QVERIFY(index >= 0);
-    const Song song = Song::cache.at(index);
+    const Song song = SongLibrary::ofThisRun().at(index);
 
     GameProcess process(dir.path());
     game = &process;

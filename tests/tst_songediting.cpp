@@ -90,13 +90,13 @@ private:
 
 void TestSongEditing::init()
 {
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
     SongEditing::copiedBeats.clear();
 }
 
 void TestSongEditing::cleanup()
 {
-    Song::cache.clear();
+    SongLibrary::ofThisRun().clear();
 }
 
 void TestSongEditing::eachChangeAndItsUndo_data()
@@ -263,10 +263,10 @@ void TestSongEditing::detailsChangeAndItsUndo()
 {
     // In the library among others: the song moves to its difficulty's
     // place and back, and stays at its address throughout.
-    Song::cache = { songOf({ 0 }, 1), songOf({ 1, 0, 1 }, 1), songOf({ 0 }, 2), songOf({ 0 }, 3) };
-    for (int i = 0; i < Song::cache.size(); ++i)
-        Song::cache[i].name = QString("Song %1").arg(i);
-    Song* song = &Song::cache[1];
+    SongLibrary::ofThisRun().setSongs({ songOf({ 0 }, 1), songOf({ 1, 0, 1 }, 1), songOf({ 0 }, 2), songOf({ 0 }, 3) });
+    for (int i = 0; i < SongLibrary::ofThisRun().size(); ++i)
+        SongLibrary::ofThisRun().at(i).name = QString("Song %1").arg(i);
+    Song* song = &SongLibrary::ofThisRun().at(1);
     double cursor = 2.0;
     SongEditing editing(song, &cursor);
 
@@ -274,8 +274,8 @@ void TestSongEditing::detailsChangeAndItsUndo()
     QCOMPARE(song->name, QString("Renamed"));
     QCOMPARE(song->bpm, 90);
     QCOMPARE(song->difficulty, int(Song::Hard));
-    QCOMPARE(Song::indexInLibrary(song), 3);
-    QCOMPARE(Song::cache.at(2).name, QString("Song 3"));
+    QCOMPARE(SongLibrary::ofThisRun().indexOf(song), 3);
+    QCOMPARE(SongLibrary::ofThisRun().at(2).name, QString("Song 3"));
 
     act(editing, "home");
     QCOMPARE(editing.undo(), QString("change name, tempo or difficulty"));
@@ -283,11 +283,11 @@ void TestSongEditing::detailsChangeAndItsUndo()
     QCOMPARE(song->name, QString("Song 1"));
     QCOMPARE(song->bpm, 120);
     QCOMPARE(song->difficulty, int(Song::Easy));
-    QCOMPARE(Song::indexInLibrary(song), 1);
+    QCOMPARE(SongLibrary::ofThisRun().indexOf(song), 1);
     QCOMPARE(song->notes, (QVector<int>{ 1, 0, 1 }));
 
     QVERIFY(!editing.redo().isEmpty());
-    QCOMPARE(Song::indexInLibrary(song), 3);
+    QCOMPARE(SongLibrary::ofThisRun().indexOf(song), 3);
     // Values as they are make no step.
     QCOMPARE(editing.changeDetails("Renamed", 90, Song::Hard), QString());
     QVERIFY(!editing.undo().isEmpty());
@@ -365,10 +365,10 @@ void TestSongEditing::droppingChangesLeavesTheSongAsItsFileHolds()
         QVERIFY(writeFile(path, file));
         QVERIFY(loaded.loadFile(path));
     }
-    Song::cache = { songOf({ 0 }, 1), songOf({ 0 }, 2), songOf({ 0 }, 3) };
-    Song* song = Song::addToLibrary(loaded);
-    QCOMPARE(Song::indexInLibrary(song), loaded.difficulty == 1 ? 1 : 2);
-    const int place = Song::indexInLibrary(song);
+    SongLibrary::ofThisRun().setSongs({ songOf({ 0 }, 1), songOf({ 0 }, 2), songOf({ 0 }, 3) });
+    Song* song = SongLibrary::ofThisRun().add(loaded);
+    QCOMPARE(SongLibrary::ofThisRun().indexOf(song), loaded.difficulty == 1 ? 1 : 2);
+    const int place = SongLibrary::ofThisRun().indexOf(song);
     double cursor = 1.0;
     SongEditing editing(song, &cursor);
     const GameFolders folders = GameFolders::installed(dir.filePath("share"), dir.filePath("player"), dir.filePath("config"));
@@ -380,14 +380,14 @@ void TestSongEditing::droppingChangesLeavesTheSongAsItsFileHolds()
 
     QCOMPARE(editing.changeDetails("Changed", 200, 4), QString());
     act(editing, "note 4");
-    QCOMPARE(Song::indexInLibrary(song), 3);
+    QCOMPARE(SongLibrary::ofThisRun().indexOf(song), 3);
     ConsoleRecorder console;
     editing.dropChanges();
 
-    QCOMPARE(Song::cache.size(), staysInLibrary ? 4 : 3);
+    QCOMPARE(SongLibrary::ofThisRun().size(), staysInLibrary ? 4 : 3);
     if (!staysInLibrary)
         return;
-    QCOMPARE(Song::indexInLibrary(song), place);
+    QCOMPARE(SongLibrary::ofThisRun().indexOf(song), place);
     QCOMPARE(song->name, saved.name);
     QCOMPARE(song->bpm, saved.bpm);
     QCOMPARE(song->difficulty, saved.difficulty);

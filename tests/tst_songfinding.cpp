@@ -11,7 +11,7 @@
 #include "SDLSupport.h"
 #include "ScreenText.h"
 #include "Screens.h"
-#include "ShownName.h"
+#include "SongListReading.h"
 #include "SongPreview.h"
 #include "TestSupport.h"
 
@@ -24,9 +24,7 @@
 
 namespace {
 
-const QFont ListFont("Sans", 40, 75, false);
-const int LargestSway = 63;
-const int TitleBarPadding = 20;
+const QFont TitleFont("Sans", 40, 75, false);
 // Long enough for a typed key to reach the window.
 const int KeySettleMs = 600;
 // The song chosen among those whose names hold "the": the shortest to
@@ -42,11 +40,12 @@ const int BytesPerFrame = 4;
 // milliseconds, rounded.
 const int DiskDelayMs = (Settings::DefaultAudioBufferFrames * 1000 + FramesPerSecond / 2) / FramesPerSecond;
 // The song heard: note 2 held for two beats, then note 3, at 120 beats a
-// minute; the song below it has no notes, so nothing is heard after it.
+// minute.
 const int HeardBpm = 120;
 const QVector<int> HeardNotes{ 0, 0, 2, 2, 3, 3, 3, 0, 1, 0 };
 const int BeatsFromNote2ToNote3 = 2;
-// The highlight moves through the X server; by then the song is silent.
+// A search that matches nothing takes the highlight away; the key goes
+// through the X server, and by then the song is silent.
 const int SilentAfterMs = 300;
 // Long enough for the first two notes: half a second before the first,
 // two beats to the second.
@@ -74,26 +73,11 @@ QString titleOf(const QString& search)
 // The title as the song selection writes it, centred in its bar.
 bool showsTitle(const QImage& shot, const QString& title)
 {
-    const ScreenText text(ListFont);
+    const ScreenText text(TitleFont);
     return text.shows(shot, title, QPointF(int(shot.width() / 2.0 - text.width(title) / 2.0), text.lineHeight()));
 }
 
-// Whether `name` is written `offset` rows below the highlighted one; the
-// highlighted row sways.
-bool showsRow(const QImage& shot, const QString& name, int offset)
-{
-    const ScreenText text(ListFont);
-    // A name wider than the window shows shortened, as the list shortens it.
-    static const QImage probe(1, 1, QImage::Format_ARGB32);
-    const QString shown = ShownName::fitting(name, QFontMetrics(ListFont, &probe), Screens::WindowSize.width());
-    const int y = shot.height() / 2 + offset * text.lineHeight();
-    const int sway = offset == 0 ? LargestSway : 0;
-    for (int x = -sway; x <= sway; ++x) {
-        if (text.shows(shot, shown, QPointF(shot.width() / 2 - text.width(shown) / 2 + x, y)))
-            return true;
-    }
-    return false;
-}
+using SongListReading::showsRow;
 
 // The shipped songs' names by difficulty, from their files.
 QMap<QString, int> shippedDifficulties(QMap<QString, QByteArray>* files)
@@ -339,11 +323,11 @@ void TestSongFinding::findsASongByTyping()
     for (int row = 0; row < expected.size(); ++row)
         QVERIFY2(showsRow(shot, expected.at(row), row), qPrintable(expected.at(row) + " not in its row: " + savedList));
     // Nothing above the first song shown, nor below the last.
-    const ScreenText text(ListFont);
-    QCOMPARE(countPixels(shot, QRect(0, text.lineHeight() + TitleBarPadding, shot.width(),
-                                     shot.height() / 2 - 2 * text.lineHeight() - TitleBarPadding), isTextRed), 0);
-    QCOMPARE(countPixels(shot, QRect(0, shot.height() / 2 + expected.size() * text.lineHeight(), shot.width(),
-                                     shot.height()), isTextRed), 0);
+    const int titleBarBottom = SongListLayout::titleBarHeight();
+    const int firstRowTop = SongListLayout::rowTop(shot.size(), false, 0);
+    const int pastTheLastRow = SongListLayout::rowTop(shot.size(), false, expected.size());
+    QCOMPARE(countPixels(shot, QRect(0, titleBarBottom, shot.width(), firstRowTop - titleBarBottom), isTextRed), 0);
+    QCOMPARE(countPixels(shot, QRect(0, pastTheLastRow, shot.width(), shot.height() - pastTheLastRow), isTextRed), 0);
 
     QStringList downs;
     for (int row = 0; row < expected.indexOf(ChosenSong); ++row)
@@ -359,14 +343,13 @@ void TestSongFinding::findsASongByTyping()
 }
 
 // Highlighted for a second, the song is heard from its first note, at its
-// tempo, quieter than in a game; moving on silences it. The machine is
-// busy meanwhile.
+// tempo, quieter than in a game; a search that takes the highlight away
+// silences it. The machine is busy meanwhile.
 void TestSongFinding::hearsTheHighlightedSong()
 {
     QTemporaryDir dir;
     QVERIFY(prepareGameDirectory(
-        dir.path(), { { "heard.song", PlayerStrokes::songText("Heard Tune", HeardBpm, "EASY", HeardNotes) },
-                      { "silent.song", PlayerStrokes::songText("Silent Tune", HeardBpm, "MEDIUM", { 0, 0, 0, 0 }) } }));
+        dir.path(), { { "heard.song", PlayerStrokes::songText("Heard Tune", HeardBpm, "HARD", HeardNotes) } }));
     QVERIFY(silenceTheNoise(dir.filePath("data/noise.wav")));
     const QString output = dir.filePath("sound.raw");
     BusyMachine busy(BusyLoops);
@@ -382,7 +365,7 @@ void TestSongFinding::hearsTheHighlightedSong()
     SoundClock sound(output);
     sound.listen(HighlightedMs);
     const qint64 beforeMoveMs = sound.now();
-    game.keys(window, { "Down" });
+    game.keys(window, { "q" });
     // The key has reached the window by now, however slow the X server.
     const qint64 movedMs = sound.now();
     sound.listen(SilentAfterMs);

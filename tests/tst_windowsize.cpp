@@ -150,21 +150,21 @@ void TestWindowSize::initTestCase()
 {
     window = openGameWindow();
     QVERIFY(window);
-    library = Song::cache;
-    Song::cache = { songOf({ 0 }), songOf({ 0 }), songOf({ 0 }) };
-    Song::cache[0].name = QStringLiteral("Above the highlighted song");
-    Song::cache[1].name = QStringLiteral("Highlighted");
-    Song::cache[2].name = QStringLiteral("Below, with descenders: gjpqy");
+    library = librarySongs();
+    SongLibrary::ofThisRun().setSongs({ songOf({ 1 }), songOf({ 1 }), songOf({ 1 }) });
+    SongLibrary::ofThisRun().at(0).name = QStringLiteral("Above the highlighted song");
+    SongLibrary::ofThisRun().at(1).name = QStringLiteral("Highlighted");
+    SongLibrary::ofThisRun().at(2).name = QStringLiteral("Below, with descenders: gjpqy");
     // The highlighted song has a record, shown in a bar of its own.
     Records records = Records::fromFile(playerFolder.filePath("records.json"));
-    records.enter(Song::cache[1], 1461, 11);
+    records.enter(SongLibrary::ofThisRun().at(1), 1461, 11);
     Records::setForThisRun(records);
 }
 
 void TestWindowSize::cleanupTestCase()
 {
     delete window;
-    Song::cache = library;
+    SongLibrary::ofThisRun().setSongs(library);
     Records::setForThisRun(Records());
 }
 

@@ -1,6 +1,7 @@
 #include "GameFolders.h"
 
 #include "DataFiles.h"
+#include "SongListState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -217,6 +218,11 @@ QString GameFolders::ownCopyPath(const QString& fileName) const
 QString GameFolders::recordsFile() const
 {
     return playerDataFolder + QLatin1Char('/') + RecordsFileName;
+}
+
+QString GameFolders::songListFile() const
+{
+    return SongListState::fileIn(playerDataFolder);
 }
 
 QString GameFolders::settingsFile() const

@@ -95,6 +95,8 @@ public:
     QString recordsFile() const;
     // The player's keys and timing.
     QString settingsFile() const;
+    // The song list's order and when each song was last played.
+    QString songListFile() const;
 
     // What the console says at start-up: the folders this run uses for the
     // songs, the records and the settings.

@@ -22,8 +22,6 @@
 #include <unistd.h>
 #include <vector>
 
-QList<Song> Song::cache;
-
 namespace {
 
 const int HighestNote = 4;
@@ -41,6 +39,7 @@ const QString NamelessStem = QStringLiteral("song");
 const int FilesForAHelper = 64;
 // The digits of the hash in a record key.
 const int KeyHashDigits = 16;
+const char* const ForTheEditorOnly = "(the song is offered to the editor only, where it can be mended)";
 
 int difficultyFromText(const QStringRef& text)
 {
@@ -131,9 +130,16 @@ Song::Reading Song::readFile(const QString& path)
     SongFileLines lines(file);
     QStringRef line;
     int lineNumber = 1;
+    // The line of each note value's first beat, for a note found beyond
+    // the song's lanes once its difficulty is known.
+    std::array<int, HighestNote + 1> firstLineOf{};
     // The song ends at the first empty line or at the end of the file.
     while (lines.next(&line) && !line.isEmpty()) {
-        switch (readLine(line)) {
+        const int beatsBefore = notes.size();
+        const LineResult result = readLine(line);
+        if (notes.size() > beatsBefore && firstLineOf[notes.last()] == 0)
+            firstLineOf[notes.last()] = lineNumber;
+        switch (result) {
         case SyntaxError:
             notes.squeeze();
             reading.outcome = Reading::BadLine;
@@ -169,6 +175,13 @@ Song::Reading Song::readFile(const QString& path)
     // Worked out here, on the thread that read the file, rather than when
     // the song list first highlights the song.
     recordKey();
+    reading.noNotes = playProblem() == NoNotes;
+    reading.beatBeyondLanes = firstBeatBeyondLanes();
+    if (reading.beatBeyondLanes >= 0) {
+        reading.noteBeyondLanes = notes.at(reading.beatBeyondLanes);
+        reading.lineBeyondLanes = firstLineOf[reading.noteBeyondLanes];
+        reading.lanes = difficulty;
+    }
     return reading;
 }
 
@@ -180,34 +193,111 @@ int Song::lanesOfNotes() const
     return lanes;
 }
 
-bool Song::isPlayable() const
+Song::PlayProblem Song::playProblem() const
 {
-    return bpm >= SlowestBpm && bpm <= FastestBpm && difficultyKnown && difficulty >= Easy && difficulty <= Insane;
+    if (bpm < SlowestBpm || bpm > FastestBpm)
+        return TempoOutOfBounds;
+    if (!difficultyKnown || difficulty < Easy || difficulty > Insane)
+        return DifficultyUnknown;
+    const std::array<int, 5>& firstBeatOf = derived().firstBeatOf;
+    if (std::all_of(firstBeatOf.begin() + 1, firstBeatOf.end(), [](int beat) { return beat < 0; }))
+        return NoNotes;
+    if (firstBeatBeyondLanes() >= 0)
+        return NotesBeyondLanes;
+    return NoProblem;
+}
+
+QString Song::playProblemText() const
+{
+    switch (playProblem()) {
+    case NoProblem:
+        break;
+    case TempoOutOfBounds:
+        return QStringLiteral("its tempo is not a whole number from %1 to %2").arg(SlowestBpm).arg(FastestBpm);
+    case DifficultyUnknown:
+        return QStringLiteral("its difficulty is not EASY, MEDIUM, HARD or INSANE");
+    case NoNotes:
+        return QStringLiteral("no notes");
+    case NotesBeyondLanes: {
+        const int beat = firstBeatBeyondLanes();
+        return QStringLiteral("note %1 on beat %2 lies beyond its %3 %4")
+            .arg(notes.at(beat))
+            .arg(beat)
+            .arg(difficulty)
+            .arg(difficulty == 1 ? QStringLiteral("lane") : QStringLiteral("lanes"));
+    }
+    }
+    return QString();
+}
+
+int Song::firstBeatBeyondLanes() const
+{
+    if (!difficultyKnown || difficulty < Easy || difficulty > Insane)
+        return -1;
+    int first = -1;
+    const std::array<int, 5>& firstBeatOf = derived().firstBeatOf;
+    for (int note = difficulty + 1; note <= HighestNote; ++note) {
+        if (firstBeatOf[note] >= 0 && (first < 0 || firstBeatOf[note] < first))
+            first = firstBeatOf[note];
+    }
+    return first;
+}
+
+qint64 Song::lengthSeconds() const
+{
+    if (bpm < SlowestBpm || bpm > FastestBpm)
+        return 0;
+    // Beats times 60 seconds over the beats a minute, to the nearest second.
+    return (qint64(notes.size()) * 60 * 2 + bpm) / (2 * qint64(bpm));
 }
 
 QString Song::recordKey() const
 {
-    if (!key.isEmpty() && keyNotes.constData() == notes.constData() && keyNotes.size() == notes.size()
+    return derived().key;
+}
+
+const Song::Derived& Song::derived() const
+{
+    if (!worked.key.isEmpty() && keyNotes.constData() == notes.constData() && keyNotes.size() == notes.size()
         && keyBpm == bpm && keyDifficulty == difficulty && keyFileName == fileName)
-        return key;
+        return worked;
     // The text hashed, written digit by digit: a song of millions of beats
     // takes a moment, not seconds.
     QByteArray played = QByteArray::number(bpm) + ' ' + QByteArray::number(difficulty) + '\n';
     played.reserve(played.size() + 2 * notes.size());
-    for (int note : notes) {
+    worked.firstBeatOf.fill(-1);
+    for (int beat = 0; beat < notes.size(); ++beat) {
+        const int note = notes.at(beat);
         if (note >= 0 && note <= 9)
             played += char('0' + note);
         else
             played += QByteArray::number(note);
         played += '\n';
+        if (note > 0 && note <= HighestNote && worked.firstBeatOf[note] < 0)
+            worked.firstBeatOf[note] = beat;
     }
     const QByteArray hash = QCryptographicHash::hash(played, QCryptographicHash::Sha256).toHex();
-    key = QFileInfo(fileName).fileName() + QLatin1Char(' ') + QString::fromLatin1(hash.left(KeyHashDigits));
+    worked.key = QFileInfo(fileName).fileName() + QLatin1Char(' ') + QString::fromLatin1(hash.left(KeyHashDigits));
     keyNotes = notes;
     keyBpm = bpm;
     keyDifficulty = difficulty;
     keyFileName = fileName;
-    return key;
+    return worked;
+}
+
+QString Song::Reading::whyNotRead() const
+{
+    switch (outcome) {
+    case Read:
+        break;
+    case NotOpened:
+        return QStringLiteral("cannot be opened (%1)").arg(why);
+    case TooLarge:
+        return why;
+    case BadLine:
+        return QStringLiteral("syntax error on line %1").arg(line);
+    }
+    return QString();
 }
 
 void Song::tell(const Reading& reading, const QString& path)
@@ -229,10 +319,17 @@ void Song::tell(const Reading& reading, const QString& path)
     }
     if (reading.tempoLine > 0)
         qDebug() << "Tempo is not a whole number from 1 to 1000 in " << path << "on line " << reading.tempoLine
-                 << "(the song is offered to the editor only, where it can be mended)";
+                 << ForTheEditorOnly;
     if (reading.difficultyLine > 0)
         qDebug() << "Difficulty is not EASY, MEDIUM, HARD or INSANE in " << path << "on line " << reading.difficultyLine
-                 << "(the song is offered to the editor only, where it can be mended)";
+                 << ForTheEditorOnly;
+    if (reading.noNotes)
+        qDebug() << "No notes in " << path << ForTheEditorOnly;
+    if (reading.beatBeyondLanes >= 0)
+        qDebug().nospace() << "Note " << reading.noteBeyondLanes << " on beat " << reading.beatBeyondLanes
+                           << " lies beyond the " << reading.lanes << (reading.lanes == 1 ? " lane" : " lanes")
+                           << " of " << qPrintable(difficultyToText(reading.lanes)) << " in  " << path
+                           << " on line  " << reading.lineBeyondLanes << " " << ForTheEditorOnly;
 }
 
 QVector<Song::Reading> Song::readFiles(const QStringList& paths, QVector<Song>& songs)
@@ -406,83 +503,4 @@ Song Song::newSong()
     for (int slot = 0; slot < NewSongSlots; ++slot)
         song.notes << (slot == NewSongNoteSlot ? 1 : 0);
     return song;
-}
-
-int Song::insertByDifficulty(const Song& song)
-{
-    int index = 0;
-    while (index < cache.size() && cache.at(index).difficulty <= song.difficulty)
-        ++index;
-    cache.insert(index, song);
-    return index;
-}
-
-Song* Song::addToLibrary(const Song& song)
-{
-    return &cache[insertByDifficulty(song)];
-}
-
-int Song::indexInLibrary(const Song* song)
-{
-    for (int index = 0; index < cache.size(); ++index) {
-        if (&cache.at(index) == song)
-            return index;
-    }
-    return -1;
-}
-
-void Song::removeFromLibrary(const Song* song)
-{
-    const int index = indexInLibrary(song);
-    if (index >= 0)
-        cache.removeAt(index);
-}
-
-void Song::moveInLibrary(const Song* song, int index)
-{
-    const int from = indexInLibrary(song);
-    if (from >= 0 && index >= 0 && index < cache.size())
-        cache.move(from, index);
-}
-
-void Song::placeInLibrary(const Song* song)
-{
-    const int from = indexInLibrary(song);
-    if (from < 0)
-        return;
-    const bool afterLower = from == 0 || cache.at(from - 1).difficulty <= song->difficulty;
-    const bool beforeHigher = from == cache.size() - 1 || cache.at(from + 1).difficulty >= song->difficulty;
-    if (afterLower && beforeHigher)
-        return;
-    // The others stand in order, so those it goes after come first.
-    int to = 0;
-    for (int index = 0; index < cache.size(); ++index) {
-        if (index != from && cache.at(index).difficulty <= song->difficulty)
-            ++to;
-    }
-    cache.move(from, to);
-}
-
-void Song::loadCache()
-{
-    qDebug() << "Loading song cache";
-    const int before = cache.size();
-    const QStringList paths = GameFolders::ofThisRun().songFiles();
-    QVector<Song> songs;
-    const QVector<Reading> readings = readFiles(paths, songs);
-    // Told and kept in the folders' order, however the files were read.
-    for (int index = 0; index < paths.size(); ++index) {
-        tell(readings.at(index), paths.at(index));
-        if (readings.at(index).outcome != Reading::Read)
-            continue;
-        qDebug() << "Song " << songs.at(index).name << " loaded";
-        cache.append(songs.at(index));
-    }
-    // Each song read goes after every song of a lower or the same
-    // difficulty, those read before it included. Sorted once at the end
-    // rather than walked into place one by one, which costs a library of
-    // thousands of songs seconds.
-    const auto byDifficulty = [](const Song& one, const Song& other) { return one.difficulty < other.difficulty; };
-    std::stable_sort(cache.begin() + before, cache.end(), byDifficulty);
-    std::inplace_merge(cache.begin(), cache.begin() + before, cache.end(), byDifficulty);
 }

@@ -3,15 +3,15 @@
 
 #include <QList>
 #include <QString>
-#include <QTypeInfo>
 #include <QVector>
+#include <array>
 
 class GameFolders;
 class QStringRef;
 class QTextStream;
 
 // One playable piece: a name, a tempo, a difficulty and one note per beat.
-// A plain value record; the library of all songs is the static `cache`.
+// A plain value record; the library of all songs is a SongLibrary.
 class Song
 {
 public:
@@ -47,25 +47,6 @@ public:
     // standard output, a string.
     void writeTo(QTextStream& out) const;
 
-    // Read every "*.song" file of the game's song folders into `cache`,
-    // ordered by ascending difficulty.
-    static void loadCache();
-    static QList<Song> cache;
-
-    // The library changes while the game runs: a new song joins it, a new
-    // song never saved leaves it, a song whose difficulty changes moves to
-    // that difficulty's place. A Song* into the library stays valid through
-    // all of this until its own song leaves: the list holds each record on
-    // the heap and only moves pointers to it.
-    static Song* addToLibrary(const Song& song);
-    static void removeFromLibrary(const Song* song);
-    // Moves the song among those of its difficulty when it stands anywhere
-    // else: after every song of a lower or the same difficulty.
-    static void placeInLibrary(const Song* song);
-    // Where the song stands in the library; -1 when it is not there.
-    static int indexInLibrary(const Song* song);
-    static void moveInLibrary(const Song* song, int index);
-
     // The song the editor starts a new song from: a name to change, a
     // moderate tempo, one lane, and one note to hear at once.
     static Song newSong();
@@ -75,11 +56,25 @@ public:
 
     static QString difficultyToText(int difficulty);
 
-    // Whether a game of the song can be played to its end: its tempo is
-    // one of 1 to 1000 beats a minute, and its file names its difficulty.
-    // The game's song list offers only such songs; the editor opens every
-    // song, so that one that is not can be mended.
-    bool isPlayable() const;
+    // What keeps a game from playing the song to its end as the player
+    // would expect: a tempo that never ends it or runs it backwards, a
+    // DIFFICULTY line that names none of the four, no note to play at all,
+    // or a note in a lane the song does not have, which the field never
+    // shows but every beat of which fails. The game's song list offers
+    // only songs without one; the editor opens every song, so that one
+    // with a problem can be mended.
+    enum PlayProblem { NoProblem, TempoOutOfBounds, DifficultyUnknown, NoNotes, NotesBeyondLanes };
+    PlayProblem playProblem() const;
+    bool isPlayable() const { return playProblem() == NoProblem; }
+    // The problem in a few words, for a screen: "no notes", "note 3 on
+    // beat 12 lies beyond its 2 lanes"; empty for a song without one.
+    QString playProblemText() const;
+    // The first beat whose note lies beyond the song's lanes; -1 where none
+    // does.
+    int firstBeatBeyondLanes() const;
+    // The time from the first beat to the end of the last at the song's
+    // tempo, in whole seconds, rounded; 0 for a tempo that never ends it.
+    qint64 lengthSeconds() const;
 
     // What identifies the song's record: its file name, a space and 16
     // hexadecimal digits of a hash of its tempo, difficulty and notes.
@@ -95,8 +90,6 @@ public:
     // song then has the lanes its notes need, until the editor sets one.
     bool difficultyKnown = true;
 
-private:
-    enum LineResult { LineOk, TempoSet, DifficultySet, SyntaxError, BadTempo, BadDifficulty };
     // What reading a song file came to, kept to be told on the console
     // when its turn comes.
     struct Reading
@@ -110,32 +103,55 @@ private:
         // tempo or difficulty a game can be played at.
         int tempoLine = 0;
         int difficultyLine = 0;
+        // Where the read song has a note beyond its lanes: the first such
+        // note, its beat and its line, and the song's lanes.
+        int noteBeyondLanes = 0;
+        int beatBeyondLanes = -1;
+        int lineBeyondLanes = 0;
+        int lanes = 0;
+        // Whether the read song has no note to play.
+        bool noNotes = false;
+
+        bool isRead() const { return outcome == Read; }
+        // Why a file that could not be read is left out, in a few words for
+        // a screen: "syntax error on line 5", "is larger than 4 MB".
+        QString whyNotRead() const;
     };
     // Reads the file as loadFile() does, and tells nothing.
     Reading readFile(const QString& path);
-    // Tells on the console what went wrong, as loadFile() tells it.
+    // Tells on the console what reading the file came to, as loadFile()
+    // tells it: why it was not read, or what keeps the song from a game.
     static void tell(const Reading& reading, const QString& path);
     // Reads every file of `paths` into a record of `songs`, of the same
-    // index, on every core the machine has.
+    // index, on every core the machine has, and tells nothing.
     static QVector<Reading> readFiles(const QStringList& paths, QVector<Song>& songs);
+
+private:
+    enum LineResult { LineOk, TempoSet, DifficultySet, SyntaxError, BadTempo, BadDifficulty };
+    // What the song's notes, tempo and difficulty make of it, worked out
+    // once and again only after any of them changed.
+    struct Derived
+    {
+        QString key;
+        // The first beat of each note value, -1 where it never sounds.
+        std::array<int, 5> firstBeatOf{ { -1, -1, -1, -1, -1 } };
+    };
+    const Derived& derived() const;
     LineResult readLine(const QStringRef& line);
     bool saveAsNew(const GameFolders& folders);
     bool saveAs(const QString& path);
-    static int insertByDifficulty(const Song& song);
     // The lanes the song's notes need, one at least.
     int lanesOfNotes() const;
 
-    // The record key as last worked out, and what it was worked out from.
-    // Holding the notes it was worked out from, the song's own notes are
-    // copied away at their first change, so a change always shows.
-    mutable QString key;
+    // The record key and the notes' facts as last worked out, and what they
+    // were worked out from. Holding the notes they were worked out from,
+    // the song's own notes are copied away at their first change, so a
+    // change always shows.
+    mutable Derived worked;
     mutable QString keyFileName;
     mutable int keyBpm = 0;
     mutable int keyDifficulty = 0;
     mutable QVector<int> keyNotes;
 };
-
-// Each song in the library keeps its address while others come and go.
-static_assert(QTypeInfo<Song>::isLarge != 0 || QTypeInfo<Song>::isStatic != 0, "QList<Song> must hold its songs on the heap");
 
 #endif

@@ -1,6 +1,7 @@
 #include "DetailsChange.h"
 
 #include "Song.h"
+#include "SongLibrary.h"
 
 namespace {
 
@@ -25,15 +26,15 @@ DetailsChange::DetailsChange(Song* song, double* cursor, const QString& name, in
 
 void DetailsChange::redo()
 {
-    libraryIndexBefore = Song::indexInLibrary(song);
+    libraryIndexBefore = SongLibrary::ofThisRun().indexOf(song);
     apply(newName, newBpm, newDifficulty, true);
-    Song::placeInLibrary(song);
+    SongLibrary::ofThisRun().place(song);
 }
 
 void DetailsChange::undo()
 {
     apply(oldName, oldBpm, oldDifficulty, oldDifficultyKnown);
-    Song::moveInLibrary(song, libraryIndexBefore);
+    SongLibrary::ofThisRun().move(song, libraryIndexBefore);
 }
 
 void DetailsChange::apply(const QString& name, int bpm, int difficulty, bool difficultyKnown)

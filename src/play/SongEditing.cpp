@@ -3,6 +3,7 @@
 #include "DetailsChange.h"
 #include "NotesChange.h"
 #include "Song.h"
+#include "SongLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,14 @@ SongEditing::SongEditing(Song* song, double* cursor)
     : song(song)
     , cursor(cursor)
 {
+    // The player's changes are the song's until saved or dropped, whatever
+    // happens to its file meanwhile.
+    SongLibrary::ofThisRun().hold(song);
+}
+
+SongEditing::~SongEditing()
+{
+    SongLibrary::ofThisRun().letGo(song);
 }
 
 int SongEditing::slotCount() const
@@ -262,6 +271,7 @@ bool SongEditing::save(const GameFolders& folders)
     if (!song->saveEdited(folders))
         return false;
     history.setClean();
+    SongLibrary::ofThisRun().fileMatches(song);
     return true;
 }
 
@@ -271,8 +281,11 @@ void SongEditing::dropChanges()
     // it: the song also takes its old place in the library again.
     if (history.cleanIndex() >= 0)
         history.setIndex(history.cleanIndex());
-    if (song->readBack())
-        Song::placeInLibrary(song);
-    else
-        Song::removeFromLibrary(song);
+    SongLibrary& library = SongLibrary::ofThisRun();
+    if (song->readBack()) {
+        library.place(song);
+        library.fileMatches(song);
+    } else {
+        library.remove(song);
+    }
 }

@@ -17,10 +17,16 @@ class Song;
 // A cursor beyond the end of the song is legal: the keys that need the
 // beat under it first extend the song with rests up to it, and Insert and
 // Delete find only rests there.
+//
+// While it edits a song, the library holds the song as the editor has it:
+// its file is not read again until the editing ends.
 class SongEditing
 {
 public:
     SongEditing(Song* song, double* cursor);
+    ~SongEditing();
+    SongEditing(const SongEditing&) = delete;
+    SongEditing& operator=(const SongEditing&) = delete;
 
     // Moves, none of them a change but where the song grows or shrinks at
     // its end. A move without Shift drops the mark.

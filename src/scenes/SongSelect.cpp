@@ -4,13 +4,18 @@
 #include "FieldScene.h"
 #include "GameClock.h"
 #include "Honkarama.h"
+#include "LeftOutView.h"
 #include "MainMenu.h"
 #include "Records.h"
-#include "ShownName.h"
 #include "SDLSupport.h"
+#include "ShownName.h"
 #include "Song.h"
+#include "SongLibrary.h"
+#include "SongListLayout.h"
+#include "SongOrder.h"
 #include "SongPreview.h"
 
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -21,9 +26,6 @@ const int TitleBarPadding = 20;
 const QColor TitleBarColour(225, 102, 0, 200);
 const char* const TitleText = "Select Song";
 const char* const RecordText = "Best: %1 points, streak %2";
-const int TitlePointSize = 40;
-// The bottom line is read like the game's score and streak, in their size.
-const int BottomLinePointSize = 30;
 const char* const NewSongText = "New song";
 // The title while the player types to find a song, and the list's one line
 // when no song's name holds what was typed.
@@ -33,6 +35,36 @@ const int TitleMargin = 20;
 // Keys held with these are commands, never part of a search.
 const Qt::KeyboardModifiers CommandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
+// The list's own keys beside the arrows, Return, Escape and typing, and
+// how the screen names them.
+const Qt::Key NextOrderKey = Qt::Key_Tab;
+const Qt::Key OrderBeforeKey = Qt::Key_Backtab;
+const Qt::Key LeftOutKey = Qt::Key_F3;
+const char* const OrderLabelText = "%1 (Tab)";
+const char* const LeftOutLineText = "%1: F3 shows why";
+
+const char* const TempoText = "%1 BPM";
+const char* const BestText = "Best %1";
+const char* const ProblemText = "cannot be played: %1";
+// The tag of a song whose file names no difficulty.
+const char* const UnknownDifficultyText = "?";
+
+// The highlighted row's bar: the title bar's orange, lighter, with an edge
+// of it at full strength.
+const QColor HighlightColour(255, 236, 200, 200);
+const QColor HighlightEdgeColour(225, 102, 0);
+const int HighlightEdgeWidth = 3;
+const int TagRadius = 6;
+const QColor TagTextColour(255, 255, 255);
+// The second line of a row, in the game's red with a lighter shadow.
+const TextSprites::Look DetailsLook{ QColor(167, 19, 19), QColor(0, 0, 0), QPointF(2.0, 2.0) };
+const TextSprites::Look TagLook{ TagTextColour, Qt::transparent, QPointF(0.0, 0.0) };
+// The difficulties' own colours, told apart by lightness too: a green, a
+// blue, a red and a purple, and a grey for none.
+const QColor DifficultyColours[] = { QColor(110, 110, 110), QColor(40, 140, 60), QColor(30, 95, 190),
+                                     QColor(200, 45, 30), QColor(120, 40, 150) };
+const int SecondsPerMinute = 60;
+
 } // namespace
 
 SongSelect::SongSelect(FieldScene* scene, BGSpinner* spinner, Entries entries)
@@ -40,11 +72,15 @@ SongSelect::SongSelect(FieldScene* scene, BGSpinner* spinner, Entries entries)
     , scene(scene)
     , newSongRows(entries == NewSongAndLibrarySongs ? 1 : 0)
 {
-    // The editor opens every song; a game only one it can play to its end.
-    for (int index = 0; index < Song::cache.size(); ++index) {
-        if (entries == NewSongAndLibrarySongs || Song::cache.at(index).isPlayable())
-            listed << index;
-    }
+    // What changed in the song folders since the list last opened.
+    SongLibrary& library = SongLibrary::ofThisRun();
+    library.refresh();
+    shownOrder = SongListState::ofThisRun().order();
+    sortList();
+    leftOut = library.unreadableCount() + library.size() - listed.size();
+    // A game's list opens on the song played last.
+    if (entries == LibrarySongs)
+        highlightSong(library.songOfFile(SongListState::ofThisRun().lastPlayedFile()));
     findRecordLine();
 }
 
@@ -67,7 +103,7 @@ void SongSelect::stop()
 
 void SongSelect::highlightSong(const Song* song)
 {
-    const int place = listed.indexOf(Song::indexInLibrary(song));
+    const int place = song ? listed.indexOf(const_cast<Song*>(song)) : -1;
     if (place >= 0)
         selected = newSongRows + place;
     highlightChanged();
@@ -83,23 +119,18 @@ int SongSelect::rowCount() const
     return newSongRows + listed.size();
 }
 
-int SongSelect::songIndex(int row) const
+const Song* SongSelect::rowSong(int row) const
 {
     const int place = row - newSongRows;
-    return place >= 0 && place < listed.size() ? listed.at(place) : -1;
+    return place >= 0 && place < listed.size() ? listed.at(place) : nullptr;
 }
 
 QString SongSelect::rowText(int row) const
 {
-    return songIndex(row) < 0 ? QString::fromLatin1(NewSongText) : Song::cache.at(songIndex(row)).name;
-}
-
-QString SongSelect::shownText(int row, const QFontMetrics& metrics, int width) const
-{
-    auto shown = shownTexts.constFind(row);
-    if (shown == shownTexts.constEnd())
-        shown = shownTexts.insert(row, ShownName::fitting(rowText(row), metrics, width));
-    return *shown;
+    const Song* song = rowSong(row);
+    if (!song)
+        return QString::fromLatin1(NewSongText);
+    return song->name.isEmpty() ? SongOrder::fileNameOf(*song) : song->name;
 }
 
 int SongSelect::shownCount() const
@@ -119,14 +150,16 @@ bool SongSelect::searchMatchesNothing() const
 
 const Song* SongSelect::highlightedSong() const
 {
-    const int index = songIndex(selected);
-    if (searchMatchesNothing() || index < 0 || index >= Song::cache.size())
-        return nullptr;
-    return &Song::cache.at(index);
+    return searchMatchesNothing() ? nullptr : rowSong(selected);
 }
 
 void SongSelect::keyPressEvent(QKeyEvent* event)
 {
+    if (leftOutShown) {
+        if (!leftOutShown->keyPressEvent(event))
+            leftOutShown.reset();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Up:
         moveHighlight(-1);
@@ -152,6 +185,16 @@ void SongSelect::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Backspace:
         if (!search.isEmpty())
             setSearch(search.left(search.size() - 1));
+        break;
+    // The list's order, and the files it leaves out.
+    case NextOrderKey:
+        changeOrder(1);
+        break;
+    case OrderBeforeKey:
+        changeOrder(-1);
+        break;
+    case LeftOutKey:
+        showLeftOut();
         break;
     default:
         if (!(event->modifiers() & CommandModifiers))
@@ -211,16 +254,54 @@ void SongSelect::setSearch(const QString& text)
     highlightChanged();
 }
 
+void SongSelect::changeOrder(int step)
+{
+    const Song* highlighted = rowSong(selected);
+    shownOrder = SongListState::Order((shownOrder + step + SongListState::OrderCount) % SongListState::OrderCount);
+    SongListState::ofThisRun().setOrder(shownOrder);
+    sortList();
+    if (highlighted)
+        selected = newSongRows + listed.indexOf(const_cast<Song*>(highlighted));
+    // The search keeps to the new order.
+    setSearch(search);
+}
+
+void SongSelect::sortList()
+{
+    // The editor opens every song; a game only one it can play to its end.
+    QVector<Song*> inLibraryOrder;
+    inLibraryOrder.reserve(SongLibrary::ofThisRun().size());
+    for (Song* song : SongLibrary::ofThisRun().songs()) {
+        if (newSongRows > 0 || song->isPlayable())
+            inLibraryOrder << song;
+    }
+    listed = SongOrder::sorted(inLibraryOrder, shownOrder, Records::ofThisRun(), SongListState::ofThisRun());
+}
+
+void SongSelect::showLeftOut()
+{
+    QVector<SongLibrary::LeftOut> files = SongLibrary::ofThisRun().leftOut();
+    // The editor lists the songs it opens.
+    if (newSongRows > 0)
+        files.erase(std::remove_if(files.begin(), files.end(), [](const SongLibrary::LeftOut& file) { return file.song; }),
+                    files.end());
+    leftOutShown = std::make_unique<LeftOutView>(files);
+}
+
 void SongSelect::chooseSong()
 {
     // The scene works on the library's own entry, so the editor's changes
     // are what later games play. A new song joins the library at once.
-    const int index = songIndex(selected);
     const bool newSong = selected < newSongRows;
-    if (!newSong && index < 0)
+    Song* song = newSong ? nullptr : const_cast<Song*>(rowSong(selected));
+    if (!newSong && !song)
         return;
     preview.reset();
-    scene->setSong(newSong ? Song::addToLibrary(Song::newSong()) : &Song::cache[index]);
+    if (newSong)
+        song = SongLibrary::ofThisRun().add(Song::newSong());
+    else if (newSongRows == 0)
+        SongListState::ofThisRun().played(SongOrder::fileNameOf(*song), QDateTime::currentMSecsSinceEpoch());
+    scene->setSong(song);
     delete spinner;
     spinner = nullptr;
     host->noise->pause();
@@ -235,6 +316,63 @@ void SongSelect::backToMenu()
     host->setScene(new MainMenu(spinner));
 }
 
+QString SongSelect::tempoText(const Song& song)
+{
+    return QString::fromLatin1(TempoText).arg(song.bpm);
+}
+
+QString SongSelect::lengthText(const Song& song)
+{
+    const qint64 seconds = song.lengthSeconds();
+    return QStringLiteral("%1:%2").arg(seconds / SecondsPerMinute).arg(seconds % SecondsPerMinute, 2, 10, QLatin1Char('0'));
+}
+
+QString SongSelect::bestText(const Song& song)
+{
+    const std::optional<Records::Best> best = Records::ofThisRun().best(song);
+    return best ? QString::fromLatin1(BestText).arg(best->score) : QString();
+}
+
+QColor SongSelect::difficultyColour(int difficulty)
+{
+    return DifficultyColours[difficulty >= Song::Easy && difficulty <= Song::Insane ? difficulty : 0];
+}
+
+SongSelect::RowTexts SongSelect::rowTextsOf(const Song* song, const QString& name, QSize size)
+{
+    RowTexts texts;
+    const QFontMetrics names = SongListLayout::metricsOf(SongListLayout::nameFont());
+    texts.name = ShownName::fitting(name, names, SongListLayout::nameRoom(size));
+    if (!song)
+        return texts;
+    const QFontMetrics details = SongListLayout::metricsOf(SongListLayout::detailsFont());
+    const SongListLayout::Columns columns = SongListLayout::columns(size, 0);
+    if (!song->isPlayable()) {
+        const int room = columns.right - (columns.tempoRight - columns.tempoWidth);
+        texts.problem = ShownName::fitting(QString::fromLatin1(ProblemText).arg(song->playProblemText()), details, room);
+        return texts;
+    }
+    texts.tempo = ShownName::fitting(tempoText(*song), details, columns.tempoWidth);
+    texts.length = ShownName::fitting(lengthText(*song), details, columns.lengthWidth);
+    texts.best = ShownName::fitting(bestText(*song), details, columns.bestWidth);
+    return texts;
+}
+
+const SongSelect::RowTexts& SongSelect::rowTexts(int row, QSize size) const
+{
+    const Song* song = rowSong(row);
+    if (!song) {
+        if (!newSongTextsMade)
+            newSongTexts = rowTextsOf(nullptr, rowText(row), size);
+        newSongTextsMade = true;
+        return newSongTexts;
+    }
+    auto texts = shownTexts.constFind(song);
+    if (texts == shownTexts.constEnd())
+        texts = shownTexts.insert(song, rowTextsOf(song, rowText(row), size));
+    return *texts;
+}
+
 void SongSelect::paint(QSize size)
 {
     paintMenuBackdrop(*spinner, size);
@@ -244,68 +382,140 @@ void SongSelect::paint(QSize size)
     const double sway = MainMenu::swayOffset(animationTime.elapsed());
     host->paintOverlay([&](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(QFont("Sans", TitlePointSize, 75, false));
-        const QString title = titleText(painter.fontMetrics(), size.width());
+        if (leftOutShown) {
+            leftOutShown->paint(host, painter, size);
+            return;
+        }
         if (searchMatchesNothing())
             paintNoMatch(painter, size);
         else
             paintSongList(painter, size, sway);
-        paintTitleBar(host, painter, size, title);
+        paintTitleBar(host, painter, size, titleText(size.width()));
+        paintOrder(host, painter, size, shownOrder);
+        if (leftOut > 0)
+            paintLeftOutLine(painter, size);
         // A song without a record leaves the bottom of the list as it is.
         if (!recordLine.isEmpty())
             paintBottomBar(host, painter, size, recordLine);
     });
 }
 
+void SongSelect::paintHighlightBar(QPainter& painter, QSize size, bool leftOutLine)
+{
+    const QRect bar = SongListLayout::highlightBar(size, leftOutLine);
+    painter.fillRect(bar, HighlightColour);
+    painter.setPen(QPen(HighlightEdgeColour, HighlightEdgeWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(bar);
+}
+
+// Only the rows that fit whole between the bars are looked at, however
+// long the list.
 void SongSelect::paintSongList(QPainter& painter, QSize size, double sway)
 {
-    const int w = size.width();
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int lineHeight = metrics.height();
-    // The highlighted song always stands at half the height; the list
-    // scrolls around it. Only the rows near the window are looked at, however
-    // long the list.
+    const bool line = leftOut > 0;
+    paintHighlightBar(painter, size, line);
     const int highlight = search.isEmpty() ? selected : place;
-    const int rowsAround = size.height() / lineHeight + 2;
-    const int first = qMax(0, highlight - rowsAround);
-    const int last = qMin(shownCount() - 1, highlight + rowsAround);
-    for (int shown = first; shown <= last; ++shown) {
-        const float y = size.height() / 2 - lineHeight * (highlight - shown);
-        // A row a whole line beyond the window's edge, shadow and all,
-        // cannot touch it.
-        if (y < -lineHeight || y > size.height() + lineHeight)
+    const int around = SongListLayout::rowsAround(size, line);
+    for (int offset = -around; offset <= around; ++offset) {
+        const int shown = highlight + offset;
+        if (shown < 0 || shown >= shownCount())
             continue;
-        const QString name = shownText(shownRow(shown), metrics, w);
-        float x = w / 2 - metrics.horizontalAdvance(name) / 2;
-        if (shown == highlight)
-            x += sway;
-        host->drawText(painter, QPoint(int(x), int(y)), name);
+        const int row = shownRow(shown);
+        paintRow(host, painter, size, rowSong(row), rowTexts(row, size), SongListLayout::rowTop(size, line, offset),
+                 offset == 0 ? sway : 0);
     }
 }
 
-// Where the highlighted song would stand, standing still.
+void SongSelect::paintRow(Honkarama* host, QPainter& painter, QSize size, const Song* song, const RowTexts& texts,
+                          int top, double sway)
+{
+    painter.setFont(SongListLayout::nameFont());
+    const int width = painter.fontMetrics().horizontalAdvance(texts.name);
+    host->drawText(painter, QPoint(SongListLayout::nameLeft(size, width, sway), SongListLayout::nameBaseline(top)),
+                   texts.name);
+    if (song)
+        paintDetails(host, painter, size, *song, texts, top, sway);
+}
+
+void SongSelect::paintDetails(Honkarama* host, QPainter& painter, QSize size, const Song& song, const RowTexts& texts,
+                              int top, double sway)
+{
+    const SongListLayout::Columns columns = SongListLayout::columns(size, sway);
+    painter.setFont(SongListLayout::detailsFont());
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int baseline = SongListLayout::detailsBaseline(top);
+
+    const QRect tag = SongListLayout::tagBox(columns, top);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(difficultyColour(song.difficultyKnown ? song.difficulty : 0));
+    painter.drawRoundedRect(tag, TagRadius, TagRadius);
+    painter.setBrush(Qt::NoBrush);
+    const QString word = song.difficultyKnown ? Song::difficultyToText(song.difficulty)
+                                              : QString::fromLatin1(UnknownDifficultyText);
+    const int wordLeft = tag.left() + (tag.width() - metrics.horizontalAdvance(word)) / 2;
+    host->drawText(painter, QPointF(wordLeft, baseline), word, TagLook);
+
+    if (!texts.problem.isEmpty()) {
+        host->drawText(painter, QPointF(columns.tempoRight - columns.tempoWidth, baseline), texts.problem, DetailsLook);
+        return;
+    }
+    host->drawText(painter, QPointF(columns.tempoRight - metrics.horizontalAdvance(texts.tempo), baseline), texts.tempo,
+                   DetailsLook);
+    host->drawText(painter, QPointF(columns.lengthRight - metrics.horizontalAdvance(texts.length), baseline),
+                   texts.length, DetailsLook);
+    if (!texts.best.isEmpty())
+        host->drawText(painter, QPointF(columns.bestLeft, baseline), texts.best, DetailsLook);
+}
+
+// Where the highlighted song's name would stand, standing still.
 void SongSelect::paintNoMatch(QPainter& painter, QSize size)
 {
+    painter.setFont(SongListLayout::nameFont());
     const QString text = QString::fromLatin1(NoMatchText);
-    const int x = size.width() / 2 - painter.fontMetrics().horizontalAdvance(text) / 2;
-    host->drawText(painter, QPoint(x, size.height() / 2), text);
+    const int x = SongListLayout::nameLeft(size, painter.fontMetrics().horizontalAdvance(text), 0);
+    host->drawText(painter, QPoint(x, SongListLayout::nameBaseline(SongListLayout::rowTop(size, leftOut > 0, 0))), text);
+}
+
+QString SongSelect::orderLabel(SongListState::Order order)
+{
+    return QString::fromLatin1(OrderLabelText).arg(SongOrder::orderText(order));
+}
+
+void SongSelect::paintOrder(Honkarama* host, QPainter& painter, QSize size, SongListState::Order order)
+{
+    painter.setFont(SongListLayout::lineFont());
+    const QString label = orderLabel(order);
+    const int x = SongListLayout::orderRight(size) - painter.fontMetrics().horizontalAdvance(label);
+    host->drawText(painter, QPointF(x, SongListLayout::orderBaseline()), label, DetailsLook);
+}
+
+void SongSelect::paintLeftOutLine(QPainter& painter, QSize size)
+{
+    painter.setFont(SongListLayout::lineFont());
+    const QString line = QString::fromLatin1(LeftOutLineText).arg(LeftOutView::countText(leftOut));
+    const int x = size.width() / 2 - painter.fontMetrics().horizontalAdvance(line) / 2;
+    host->drawText(painter, QPointF(x, SongListLayout::leftOutBaseline(size)), line, DetailsLook);
 }
 
 // "Select Song", or the search as typed; a search too long for the bar
-// shows its end, where the player types.
-QString SongSelect::titleText(const QFontMetrics& metrics, int width) const
+// shows its end, where the player types. The title keeps clear of the
+// order at the bar's right end, and as clear of its left end.
+QString SongSelect::titleText(int width) const
 {
     if (search.isEmpty())
         return QString::fromLatin1(TitleText);
+    const QFontMetrics metrics = SongListLayout::metricsOf(SongListLayout::titleFont());
+    const int orderWidth = SongListLayout::metricsOf(SongListLayout::lineFont()).horizontalAdvance(orderLabel(shownOrder));
     const QString withoutSearch = QString::fromLatin1(SearchText).arg(QString());
-    const int room = width - 2 * TitleMargin - metrics.horizontalAdvance(withoutSearch);
-    return QString::fromLatin1(SearchText).arg(metrics.elidedText(search, Qt::ElideLeft, room));
+    const int room = width - 2 * (orderWidth + 2 * TitleMargin) - metrics.horizontalAdvance(withoutSearch);
+    return QString::fromLatin1(SearchText).arg(metrics.elidedText(search, Qt::ElideLeft, std::max(0, room)));
 }
 
 void SongSelect::paintTitleBar(Honkarama* host, QPainter& painter, QSize size, const QString& title)
 {
     const int w = size.width();
-    painter.setFont(QFont("Sans", TitlePointSize, 75, false));
+    painter.setFont(SongListLayout::titleFont());
     const QFontMetrics metrics = painter.fontMetrics();
     const int lineHeight = metrics.height();
     painter.fillRect(0, 0, w, lineHeight + TitleBarPadding, TitleBarColour);
@@ -331,17 +541,14 @@ void SongSelect::findRecordLine()
         recordLine = QString::fromLatin1(RecordText).arg(best->score).arg(best->streak);
 }
 
-// A bar like the title's along the bottom of the window, over any song
-// rows that scrolled down under it: the list writes the highlighted song's
-// record there.
+// A bar like the title's along the bottom of the window: the list writes
+// the highlighted song's record there.
 void SongSelect::paintBottomBar(Honkarama* host, QPainter& painter, QSize size, const QString& line)
 {
-    const int w = size.width();
-    painter.setFont(FieldScene::textFont(BottomLinePointSize));
+    painter.setFont(SongListLayout::recordFont());
     const QFontMetrics metrics = painter.fontMetrics();
-    const int barHeight = metrics.height() + TitleBarPadding;
-    const int top = size.height() - barHeight;
-    painter.fillRect(0, top, w, barHeight, TitleBarColour);
-    const int x = int(w / 2.0 - metrics.horizontalAdvance(line) / 2.0);
-    host->drawText(painter, QPoint(x, top + metrics.height()), line);
+    const QRect bar = SongListLayout::recordBar(size);
+    painter.fillRect(bar, TitleBarColour);
+    const int x = int(size.width() / 2.0 - metrics.horizontalAdvance(line) / 2.0);
+    host->drawText(painter, QPoint(x, bar.top() + metrics.height()), line);
 }

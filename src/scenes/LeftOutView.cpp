@@ -1,0 +1,114 @@
+#include "LeftOutView.h"
+
+#include "Honkarama.h"
+#include "SongListLayout.h"
+#include "SongSelect.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+const int EntryPadding = 5;
+const int TextMargin = 40;
+const char* const KeysText = "Up / Down: scroll    F3 or Escape: back";
+const char* const EditorOpensText = "%1; the song editor opens it, to mend it";
+
+int entryHeight()
+{
+    return SongListLayout::metricsOf(SongListLayout::lineFont()).height()
+        + SongListLayout::metricsOf(SongListLayout::detailsFont()).height() + 2 * EntryPadding;
+}
+
+} // namespace
+
+LeftOutView::LeftOutView(const QVector<SongLibrary::LeftOut>& files)
+{
+    entries.reserve(files.size());
+    for (const SongLibrary::LeftOut& file : files)
+        entries.append({ file.fileName.isEmpty() && file.song ? file.song->name : file.fileName, whyOf(file) });
+}
+
+QString LeftOutView::whyOf(const SongLibrary::LeftOut& file)
+{
+    return file.song ? QString::fromLatin1(EditorOpensText).arg(file.why) : file.why;
+}
+
+QString LeftOutView::countText(int count)
+{
+    return count == 1 ? QStringLiteral("1 song file left out") : QStringLiteral("%1 song files left out").arg(count);
+}
+
+bool LeftOutView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_F3:
+    case Qt::Key_Escape:
+        return false;
+    case Qt::Key_Up:
+        scroll(-1);
+        break;
+    case Qt::Key_Down:
+        scroll(1);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void LeftOutView::scroll(int step)
+{
+    const int last = std::max(0, int(entries.size()) - entriesShown(QSize(1024, 640)));
+    top = std::clamp(top + step, 0, last);
+}
+
+int LeftOutView::entriesShown(QSize size)
+{
+    return std::max(1, SongListLayout::listArea(size, false).height() / entryHeight());
+}
+
+int LeftOutView::entryTop(QSize size, int index)
+{
+    return SongListLayout::listArea(size, false).top() + index * entryHeight();
+}
+
+int LeftOutView::pathBaseline(int entryTop)
+{
+    return entryTop + EntryPadding + SongListLayout::metricsOf(SongListLayout::lineFont()).ascent();
+}
+
+int LeftOutView::whyBaseline(int entryTop)
+{
+    return entryTop + EntryPadding + SongListLayout::metricsOf(SongListLayout::lineFont()).height()
+        + SongListLayout::metricsOf(SongListLayout::detailsFont()).ascent();
+}
+
+// A long path shows its end, where the file's name is.
+QString LeftOutView::shownPath(const QString& path, QSize size)
+{
+    return SongListLayout::metricsOf(SongListLayout::lineFont())
+        .elidedText(path, Qt::ElideLeft, size.width() - 2 * TextMargin);
+}
+
+QString LeftOutView::shownWhy(const QString& why, QSize size)
+{
+    return SongListLayout::metricsOf(SongListLayout::detailsFont())
+        .elidedText(why, Qt::ElideRight, size.width() - 2 * TextMargin);
+}
+
+void LeftOutView::paint(Honkarama* host, QPainter& painter, QSize size) const
+{
+    const int shown = std::min(entriesShown(size), int(entries.size()) - top);
+    for (int index = 0; index < shown; ++index) {
+        const Entry& entry = entries.at(top + index);
+        const int entryTopY = entryTop(size, index);
+        painter.setFont(SongListLayout::lineFont());
+        host->drawText(painter, QPoint(TextMargin, pathBaseline(entryTopY)), shownPath(entry.path, size));
+        painter.setFont(SongListLayout::detailsFont());
+        host->drawText(painter, QPoint(TextMargin, whyBaseline(entryTopY)), shownWhy(entry.why, size));
+    }
+    SongSelect::paintTitleBar(host, painter, size, countText(entries.size()));
+    SongSelect::paintBottomBar(host, painter, size, QString::fromLatin1(KeysText));
+}

@@ -5,10 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,28 +26,53 @@ const QString PlayerFolderName = QStringLiteral("honkarama");
 const QString RecordsFileName = QStringLiteral("records.json");
 const QString SettingsFileName = QStringLiteral("settings.ini");
 
+qint64 nsOf(const timespec& time)
+{
+    return qint64(time.tv_sec) * 1000 * 1000 * 1000 + time.tv_nsec;
+}
+
 // The song files directly inside `folder`, in the order the listing gives
-// them: the paths, the folder's path followed by the entry's name, and the
-// names.
+// them, each with its name, and its path: the folder's path followed by
+// the entry's name. FIFOs, sockets, devices and folders too, so that the
+// song reader refuses them with a line rather than the listing dropping
+// them unseen. Listed straight from the system, each file looked at
+// through the open folder: a library of thousands of songs is listed
+// many times a run.
 struct SongFiles
 {
-    QStringList paths;
+    QVector<GameFolders::ListedFile> files;
     QStringList names;
 };
 
 SongFiles songsIn(const QString& folder)
 {
     SongFiles songs;
-    // FIFOs, sockets and devices too, so that the song reader refuses them
-    // with a line rather than the listing dropping them unseen.
-    QDirIterator entries(folder, QDir::AllEntries | QDir::System);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        if (path.endsWith(SongSuffix, Qt::CaseSensitive)) {
-            songs.paths << path;
-            songs.names << entries.fileName();
+    DIR* const listing = opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return songs;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QByteArray suffix = QFile::encodeName(SongSuffix);
+    while (const dirent* entry = readdir(listing)) {
+        const size_t length = strlen(entry->d_name);
+        // Hidden files are not listed, as a file manager leaves them out.
+        if (entry->d_name[0] == '.' || length < size_t(suffix.size()) || memcmp(entry->d_name + length - suffix.size(), suffix.constData(), suffix.size()) != 0)
+            continue;
+        GameFolders::ListedFile file;
+        const QString name = QFile::decodeName(entry->d_name);
+        file.path = prefix + name;
+        struct stat status {};
+        file.looked = fstatat(dirfd(listing), entry->d_name, &status, 0) == 0;
+        if (file.looked) {
+            file.modifiedNs = nsOf(status.st_mtim);
+            file.changedNs = nsOf(status.st_ctim);
+            file.size = status.st_size;
+            file.inode = status.st_ino;
+            file.device = status.st_dev;
         }
+        songs.files << file;
+        songs.names << name;
     }
+    closedir(listing);
     return songs;
 }
 
@@ -173,18 +202,27 @@ QString GameFolders::playerSongsFolder() const
 
 QStringList GameFolders::songFiles() const
 {
+    QStringList paths;
+    for (const ListedFile& file : listSongFiles())
+        paths << file.path;
+    return paths;
+}
+
+QVector<GameFolders::ListedFile> GameFolders::listSongFiles() const
+{
     const SongFiles shipped = songsIn(shippedSongsFolder());
     QHash<QString, int> shippedByName;
+    shippedByName.reserve(shipped.names.size());
     for (int i = 0; i < shipped.names.size(); ++i)
         shippedByName.insert(shipped.names.at(i), i);
-    QStringList files = shipped.paths;
+    QVector<ListedFile> files = shipped.files;
     const SongFiles own = songsIn(playerSongsFolder());
-    for (int i = 0; i < own.paths.size(); ++i) {
+    for (int i = 0; i < own.files.size(); ++i) {
         const auto sameName = shippedByName.constFind(own.names.at(i));
         if (sameName != shippedByName.constEnd())
-            files[*sameName] = own.paths.at(i);
+            files[*sameName] = own.files.at(i);
         else
-            files << own.paths.at(i);
+            files << own.files.at(i);
     }
     return files;
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // Where the game finds its pictures, sounds and songs, and where the
 // player's own files live.
@@ -76,10 +77,26 @@ public:
     // The player's songs.
     QString playerSongsFolder() const;
 
+    // A song file as a listing finds it: its path, and what the system says
+    // of the file the path leads to, links followed, where it could look.
+    struct ListedFile
+    {
+        QString path;
+        bool looked = false;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        qint64 size = 0;
+        quint64 inode = 0;
+        quint64 device = 0;
+    };
     // The song files of the library, in the order they are read: the
     // shipped folder's listing, where a player's file of the same name
     // takes the shipped one's place, then the player's other files.
     QStringList songFiles() const;
+    // The same, with what the system says of each file: a look at every
+    // file of a library of thousands of songs, one call to the system
+    // each.
+    QVector<ListedFile> listSongFiles() const;
 
     // Where the song read from `fileName` is saved: a song that came with an
     // installed game goes to the player's songs folder under its own file

@@ -59,16 +59,16 @@ void SongLibrary::refresh()
 {
     if (!folders)
         return;
-    const QStringList listed = folders->songFiles();
-    QSet<QString> stillThere;
-    stillThere.reserve(listed.size());
+    ++looks;
     QStringList toRead;
     QVector<std::optional<Stamp>> stamps;
-    for (const QString& path : listed) {
-        stillThere.insert(path);
-        const std::optional<Stamp> stamp = stampOf(path);
-        const auto known = files.constFind(path);
-        if (known != files.constEnd()) {
+    for (const GameFolders::ListedFile& listed : folders->listSongFiles()) {
+        std::optional<Stamp> stamp;
+        if (listed.looked)
+            stamp = Stamp{ listed.modifiedNs, listed.changedNs, listed.size, listed.inode, listed.device };
+        const auto known = files.find(listed.path);
+        if (known != files.end()) {
+            known->lookedAt = looks;
             if (known->song && held.contains(known->song))
                 continue;
             // A file that cannot even be looked at is read again only once
@@ -77,12 +77,12 @@ void SongLibrary::refresh()
             if (unchanged && !known->recent)
                 continue;
         }
-        toRead << path;
+        toRead << listed.path;
         stamps << stamp;
     }
     QStringList gone;
     for (auto known = files.constBegin(); known != files.constEnd(); ++known) {
-        if (!stillThere.contains(known.key()))
+        if (known->lookedAt != looks)
             gone << known.key();
     }
     for (const QString& path : qAsConst(gone))
@@ -125,6 +125,7 @@ void SongLibrary::read(const QStringList& paths, const QVector<std::optional<Sta
         const Song::Reading& reading = readings.at(index);
         const std::optional<Stamp>& stamp = stamps.at(index);
         KnownFile& known = files[path];
+        known.lookedAt = looks;
         const bool recentBefore = known.recent;
         known.stamp = stamp.value_or(Stamp());
         known.recent = stamp && isRecent(*stamp, now);
@@ -293,6 +294,7 @@ void SongLibrary::fileMatches(const Song* song)
         return;
     const std::optional<Stamp> stamp = stampOf(song->fileName);
     KnownFile& known = files[song->fileName];
+    known.lookedAt = looks;
     known.stamp = stamp.value_or(Stamp());
     known.recent = stamp && isRecent(*stamp, wallClockNs());
     known.song = const_cast<Song*>(song);

@@ -125,6 +125,8 @@ private:
         bool recent = false;
         // The song read from it; nullptr where it could not be read.
         Song* song = nullptr;
+        // The last look that found it.
+        int lookedAt = 0;
     };
 
     static std::optional<Stamp> stampOf(const QString& path);
@@ -149,6 +151,7 @@ private:
     // The files that cannot be read, and why.
     QHash<QString, QString> unreadable;
     QSet<const Song*> held;
+    int looks = 0;
 };
 
 #endif

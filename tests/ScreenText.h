@@ -8,6 +8,10 @@
 // the screenshot pixel by pixel: a pixel the text covers fully has exactly
 // the text's colour in both, whatever lies behind it. (Over a translucent
 // bar, a pixel the text covers all but fully can round to its colour too.)
+//
+// On a picture scaled onto a larger window, as fullscreen shows it, texts
+// are placed in the picture's units and drawn at the window's resolution:
+// `toShot` takes the units to the screenshot's pixels.
 
 #include <QColor>
 #include <QFont>
@@ -15,15 +19,18 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QTransform>
+#include <cmath>
 
 class ScreenText
 {
 public:
     explicit ScreenText(const QFont& font, QRgb textColour = qRgb(167, 19, 19),
-                        QPointF shadowOffset = QPointF(3.0, 3.0))
+                        QPointF shadowOffset = QPointF(3.0, 3.0), const QTransform& toShot = QTransform())
         : font(font)
         , textColour(textColour | OpaqueAlpha)
         , shadowOffset(shadowOffset)
+        , toShot(toShot)
     {
     }
 
@@ -47,8 +54,20 @@ public:
     // pixel of its box has.
     bool shows(const QImage& shot, const QString& text, QPointF origin) const
     {
-        const QRect box(int(origin.x()), int(origin.y()) - metrics().ascent(), width(text), metrics().height());
+        const QRect box = boxOf(text, origin);
         return matches(shot, render(text, origin, shot.size()), box, around(box) & shot.rect());
+    }
+
+    // The box, in the screenshot's pixels, of `text` written with the left
+    // end of its base line at `origin`: its advance wide and a line high.
+    QRect boxOf(const QString& text, QPointF origin) const
+    {
+        if (toShot.isIdentity())
+            return QRect(int(origin.x()), int(origin.y()) - metrics().ascent(), width(text), metrics().height());
+        const QPoint at = onShot(origin);
+        const qreal scale = toShot.m11();
+        return QRect(at.x(), at.y() - int(std::ceil(metrics().ascent() * scale)), int(std::ceil(width(text) * scale)),
+                     int(std::ceil(metrics().height() * scale)));
     }
 
     // Whether any pixel of `area` has exactly the text's colour: some text
@@ -91,6 +110,14 @@ private:
         return painter.fontMetrics();
     }
 
+    // Where a text written at `origin` in units starts in the screenshot:
+    // the window lays each text on the pixel nearest its place.
+    QPoint onShot(QPointF origin) const
+    {
+        const QPointF mapped = toShot.map(origin);
+        return QPoint(int(std::lround(mapped.x())), int(std::lround(mapped.y())));
+    }
+
     QImage render(const QString& text, QPointF origin, QSize size) const
     {
         QImage image(size, QImage::Format_ARGB32);
@@ -98,10 +125,16 @@ private:
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(font);
+        QPointF at = origin;
+        if (!toShot.isIdentity()) {
+            painter.translate(onShot(origin));
+            painter.scale(toShot.m11(), toShot.m22());
+            at = QPointF(0, 0);
+        }
         painter.setPen(QColor::fromRgba(ShadowColour));
-        painter.drawText(origin + shadowOffset, text);
+        painter.drawText(at + shadowOffset, text);
         painter.setPen(QColor::fromRgba(textColour));
-        painter.drawText(origin, text);
+        painter.drawText(at, text);
         return image;
     }
 
@@ -161,6 +194,7 @@ private:
     QFont font;
     QRgb textColour;
     QPointF shadowOffset;
+    QTransform toShot;
 };
 
 #endif

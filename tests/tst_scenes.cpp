@@ -1,17 +1,23 @@
 // How scenes take over from each other, and where the menus draw what.
 
 #include "BGSpinner.h"
+#include "FileContent.h"
 #include "Game.h"
+#include "GameFolders.h"
+#include "LeftOutView.h"
 #include "MainMenu.h"
 #include "SDLSupport.h"
 #include "SceneBase.h"
 #include "Song.h"
 #include "SongEditor.h"
+#include "SongLibrary.h"
+#include "SongListState.h"
 #include "SongSelect.h"
 #include "TestSupport.h"
 #include "TitleScreen.h"
 
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -65,12 +71,22 @@ int lowestRedRow(const QImage& frame, int top, int bottom)
     return -1;
 }
 
-Song makeSong(const QString& name)
+Song makeSong(const QString& name, int difficulty = Song::Easy)
 {
     Song song;
     song.name = name;
+    song.difficulty = difficulty;
     song.notes = { 0, 1, 0 };
+    song.fileName = "songs/" + Song::fileStemFor(name) + QString("-%1.song").arg(difficulty);
     return song;
+}
+
+QStringList shownNames(const SongSelect* selection)
+{
+    QStringList names;
+    for (int place = 0; place < selection->shownCount(); ++place)
+        names << selection->rowText(selection->shownRow(place));
+    return names;
 }
 
 } // namespace
@@ -98,6 +114,9 @@ private slots:
     void songSelectionFindsSongsByTyping_data();
     void songSelectionFindsSongsByTyping();
     void songSelectionEscapeClearsTheSearchThenLeaves();
+    void songSelectionOrdersKeepTheHighlight();
+    void songSelectionLeavesOutWhatAGameCannotPlay();
+    void startGameHighlightsTheSongPlayedLast();
     void emptyLibraryOffersNothing();
     void titleScreenLayout();
     void menuLayout();
@@ -121,6 +140,7 @@ void TestScenes::cleanupTestCase()
 
 void TestScenes::init()
 {
+    SongListState::setForThisRun(SongListState());
     SongLibrary::ofThisRun().setSongs({ makeSong("First"), makeSong("Second"), makeSong("Third") });
     window->setScene(new TitleScreen(new BGSpinner));
 }
@@ -355,10 +375,7 @@ void TestScenes::songSelectionFindsSongsByTyping()
     auto* selection = static_cast<SongSelect*>(window->currentScene);
     pressKeys(window, keys);
 
-    QStringList names;
-    for (int place = 0; place < selection->shownCount(); ++place)
-        names << selection->rowText(selection->shownRow(place));
-    QCOMPARE(names, shown);
+    QCOMPARE(shownNames(selection), shown);
     pressKey(window, Qt::Key_Return);
     if (highlighted.isEmpty()) {
         QCOMPARE(window->currentScene, selection);
@@ -387,6 +404,121 @@ void TestScenes::songSelectionEscapeClearsTheSearchThenLeaves()
 
     pressKey(window, Qt::Key_Escape);
     QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+}
+
+// Tab goes through the orders and Shift+Tab back, the highlight staying
+// on its song; a search keeps to the order shown; the order is the run's.
+void TestScenes::songSelectionOrdersKeepTheHighlight()
+{
+    SongLibrary::ofThisRun().setSongs({ makeSong("Ode to Joy"), makeSong("Greensleeves"), makeSong("Ode to Joy", Song::Hard),
+                                        makeSong("Frere Jacques", Song::Insane) });
+    window->setScene(new SongSelect(new Game, new BGSpinner));
+    auto* selection = static_cast<SongSelect*>(window->currentScene);
+    pressKey(window, Qt::Key_Down);
+    QCOMPARE(selection->highlightedSong(), &SongLibrary::ofThisRun().at(1));
+
+    pressKey(window, Qt::Key_Tab);
+    QCOMPARE(selection->order(), SongListState::ByName);
+    QCOMPARE(SongListState::ofThisRun().order(), SongListState::ByName);
+    QCOMPARE(shownNames(selection), (QStringList{ "Frere Jacques", "Greensleeves", "Ode to Joy", "Ode to Joy" }));
+    QCOMPARE(selection->highlightedSong(), &SongLibrary::ofThisRun().at(1));
+    QCOMPARE(selection->selected, 1);
+
+    pressKeys(window, "O, D, Down");
+    QCOMPARE(shownNames(selection), (QStringList{ "Ode to Joy", "Ode to Joy" }));
+    QCOMPARE(selection->highlightedSong(), &SongLibrary::ofThisRun().at(2));
+    pressKey(window, Qt::Key_Backtab);
+    QCOMPARE(selection->order(), SongListState::ByDifficulty);
+    QCOMPARE(selection->highlightedSong(), &SongLibrary::ofThisRun().at(2));
+    for (int order = 0; order < SongListState::OrderCount; ++order)
+        pressKey(window, Qt::Key_Tab);
+    QCOMPARE(selection->order(), SongListState::ByDifficulty);
+    QCOMPARE(shownNames(selection), (QStringList{ "Ode to Joy", "Ode to Joy" }));
+
+    // The next visit opens in the order last chosen.
+    pressKey(window, Qt::Key_Tab);
+    window->setScene(new SongSelect(new Game, new BGSpinner));
+    QCOMPARE(static_cast<SongSelect*>(window->currentScene)->order(), SongListState::ByName);
+}
+
+// A game's list leaves out the songs it cannot play and the files it
+// cannot read, and counts them; F3 shows them until F3 or Escape. The
+// editor's list holds the songs it can open, marked.
+void TestScenes::songSelectionLeavesOutWhatAGameCannotPlay()
+{
+    // The library follows the songs/ of the folder it runs in.
+    QTemporaryDir dir;
+    struct BackWhereItWas
+    {
+        const QString folder = QDir::currentPath();
+        ~BackWhereItWas() { QDir::setCurrent(folder); }
+    } backWhereItWas;
+    QVERIFY(QDir(dir.path()).mkpath("songs") && QDir::setCurrent(dir.path()));
+    const QMap<QString, QByteArray> files{ { "good.song", "NAME Good\nBPM 120\nDIFFICULTY HARD\n0\n3\n" },
+                                           { "empty.song", "" },
+                                           { "wide.song", "NAME Wide\nBPM 120\nDIFFICULTY MEDIUM\n0\n3\n" },
+                                           { "broken.song", "NAME Broken\nWHAT 1\n" } };
+    for (auto file = files.constBegin(); file != files.constEnd(); ++file)
+        QVERIFY(writeFile("songs/" + file.key(), file.value()));
+    {
+        ConsoleRecorder quiet;
+        SongLibrary::ofThisRun().follow(GameFolders::ofThisRun());
+    }
+
+    window->setScene(new SongSelect(new Game, new BGSpinner));
+    auto* forGame = static_cast<SongSelect*>(window->currentScene);
+    QCOMPARE(shownNames(forGame), QStringList{ "Good" });
+    QCOMPARE(forGame->leftOutCount(), 3);
+    renderFrame(window);
+    pressKey(window, Qt::Key_F3);
+    QVERIFY(forGame->leftOutView());
+    QCOMPARE(forGame->leftOutView()->count(), 3);
+    renderFrame(window);
+    // The view takes the keys: no search, no leaving.
+    pressKeys(window, "Down, X, Return");
+    QCOMPARE(window->currentScene, forGame);
+    QVERIFY(forGame->search.isEmpty());
+    pressKey(window, Qt::Key_Escape);
+    QCOMPARE(window->currentScene, forGame);
+    QVERIFY(!forGame->leftOutView());
+    pressKey(window, Qt::Key_F3);
+    pressKey(window, Qt::Key_F3);
+    QVERIFY(!forGame->leftOutView());
+
+    window->setScene(new SongSelect(new SongEditor, new BGSpinner, SongSelect::NewSongAndLibrarySongs));
+    auto* forEditor = static_cast<SongSelect*>(window->currentScene);
+    QCOMPARE(shownNames(forEditor), (QStringList{ "New song", "empty.song", "Wide", "Good" }));
+    QCOMPARE(forEditor->leftOutCount(), 1);
+    // Marked, the reason shortened to fit the row; the view says it whole.
+    const QSize size(1024, 640);
+    QCOMPARE(SongSelect::rowTextsOf(forEditor->rowSong(1), "empty.song", size).problem, QString("Unplayable: no notes"));
+    QVERIFY(SongSelect::rowTextsOf(forEditor->rowSong(2), "Wide", size).problem.startsWith("Unplayable: note 3 on beat 1"));
+    QCOMPARE(forEditor->rowSong(2)->playProblemText(), QString("note 3 on beat 1 lies beyond its 2 lanes"));
+    QVERIFY(SongSelect::rowTextsOf(forEditor->rowSong(3), "Good", size).problem.isEmpty());
+    pressKey(window, Qt::Key_F3);
+    QCOMPARE(forEditor->leftOutView()->count(), 3);
+    renderFrame(window);
+    window->setScene(new MainMenu(new BGSpinner));
+}
+
+// After a song, played to its end or quit with Escape and Y, "Start Game"
+// opens the list on that song.
+void TestScenes::startGameHighlightsTheSongPlayedLast()
+{
+    window->setScene(new MainMenu(new BGSpinner));
+    pressKeys(window, "Return, Down, Down, Return");
+    QVERIFY(qobject_cast<Game*>(window->currentScene));
+    // Straight to the game: the window has seen Escape go down before.
+    pressKeys(window->currentScene, "Escape, Y");
+    QVERIFY(qobject_cast<MainMenu*>(window->currentScene));
+    pressKey(window, Qt::Key_Return);
+    auto* selection = qobject_cast<SongSelect*>(window->currentScene);
+    QVERIFY(selection);
+    QCOMPARE(selection->rowText(selection->selected), QString("Third"));
+    QCOMPARE(SongListState::ofThisRun().lastPlayedFile(), QString("third-1.song"));
+    // The editor's list begins with its new song, whatever was played.
+    pressKeys(window, "Escape, Down, Return");
+    QCOMPARE(qobject_cast<SongSelect*>(window->currentScene)->selected, 0);
 }
 
 void TestScenes::emptyLibraryOffersNothing()

@@ -51,6 +51,7 @@ SongLibrary& SongLibrary::ofThisRun()
 void SongLibrary::follow(const GameFolders& songFolders)
 {
     qDebug() << "Loading song cache";
+    clear();
     folders = songFolders;
     refresh();
 }

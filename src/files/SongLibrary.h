@@ -50,9 +50,10 @@ public:
     // The library of this run.
     static SongLibrary& ofThisRun();
 
-    // Reads every song file of `folders`, and follows them from then on.
-    // The console says "Loading song cache", then a line for every song
-    // read and for every file left out, in the folders' order.
+    // Reads every song file of `folders` into an empty library, and follows
+    // them from then on. The console says "Loading song cache", then a line
+    // for every song read and for every file left out, in the folders'
+    // order.
     void follow(const GameFolders& folders);
     // Takes in what changed in the folders followed since the last look:
     // the songs of files added or changed are read, each told on the

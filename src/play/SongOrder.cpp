@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const OrderTexts[] = { "By difficulty", "By name", "By best score", "Recently played" };
+const char* const OrderTexts[] = { "By difficulty", "By name", "By best score", "Recent first" };
 
 // A song as an order looks at it: what it is sorted by, worked out once
 // for each song rather than at every comparison, and its place in the

@@ -25,7 +25,7 @@ public:
     // What the records and the list's state know a song by: the name of its
     // file, without the folder.
     static QString fileNameOf(const Song& song);
-    // "By difficulty", "By name", "By best score", "Recently played".
+    // "By difficulty", "By name", "By best score", "Recent first".
     static QString orderText(SongListState::Order order);
 };
 

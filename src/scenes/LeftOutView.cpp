@@ -11,9 +11,8 @@
 namespace {
 
 const int EntryPadding = 5;
-const int TextMargin = 40;
 const char* const KeysText = "Up / Down: scroll    F3 or Escape: back";
-const char* const EditorOpensText = "%1; the song editor opens it, to mend it";
+const char* const EditorOpensText = "%1 (the song editor opens it, to mend it)";
 
 int entryHeight()
 {

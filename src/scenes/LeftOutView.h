@@ -24,6 +24,10 @@ public:
     bool keyPressEvent(QKeyEvent* event);
     void paint(Honkarama* host, QPainter& painter, QSize size) const;
 
+    // Where the entries' texts begin, as far from the window's right edge
+    // as they may go.
+    static constexpr int TextMargin = 40;
+
     int count() const { return entries.size(); }
     // The first entry shown.
     int first() const { return top; }

@@ -15,9 +15,9 @@ const int Bold = 75;
 // Each bar is a line of its text high and this much more.
 const int BarPadding = 20;
 // Between a bar and the rows next to it.
-const int ListGap = 8;
+const int ListGap = 6;
 // Above and below the two lines of a row, inside its highlight.
-const int RowPadding = 5;
+const int RowPadding = 4;
 // The highlight bar leaves this much of the window either side.
 const int HighlightMargin = 24;
 // A name at its farthest sway keeps this far from the window's edges.
@@ -25,10 +25,12 @@ const int NameMargin = 40;
 const int ColumnGap = 28;
 const int TagPadding = 10;
 const int TitleMargin = 20;
-// The widest figures the columns make room for; larger ones are shortened.
-const char* const WidestTempo = "1000 BPM";
-const char* const WidestLength = "0000:00";
-const char* const WidestBest = "Best 0000000";
+// The widest figures the columns make room for, with a digit to spare
+// where shortening would cut one that fits to the pixel; larger ones are
+// shortened.
+const char* const WidestTempo = "10000 BPM";
+const char* const WidestLength = "00000:00";
+const char* const WidestBest = "Best 00000000";
 const char* const DifficultyWords[] = { "EASY", "MEDIUM", "HARD", "INSANE" };
 
 int tagWidth()
@@ -60,6 +62,11 @@ QFont SongListLayout::detailsFont()
 QFont SongListLayout::lineFont()
 {
     return QFont("Sans", LinePointSize, Bold, false);
+}
+
+QFont SongListLayout::orderFont()
+{
+    return detailsFont();
 }
 
 QFont SongListLayout::recordFont()
@@ -148,6 +155,9 @@ SongListLayout::Columns SongListLayout::columns(QSize size, double sway)
     columns.lengthRight = columns.tempoRight + ColumnGap + columns.lengthWidth;
     columns.bestLeft = columns.lengthRight + ColumnGap;
     columns.right = columns.bestLeft + columns.bestWidth;
+    columns.problemLeft = columns.tempoRight - columns.tempoWidth;
+    // As far right as a name goes.
+    columns.problemWidth = int(size.width() - SwayReach - NameMargin + sway) - columns.problemLeft;
     return columns;
 }
 
@@ -164,7 +174,7 @@ int SongListLayout::leftOutBaseline(QSize size)
 
 int SongListLayout::orderBaseline()
 {
-    const QFontMetrics metrics = metricsOf(lineFont());
+    const QFontMetrics metrics = metricsOf(orderFont());
     return (titleBarHeight() + metrics.ascent() - metrics.descent()) / 2;
 }
 

@@ -23,8 +23,11 @@ public:
     static QFont titleFont();
     static QFont nameFont();
     static QFont detailsFont();
-    // The line under the list and the order in the title bar.
+    // The line under the list.
     static QFont lineFont();
+    // The order, at the right end of the title bar: clear of the title
+    // whatever the order.
+    static QFont orderFont();
     static QFont recordFont();
     // Measured as on the overlay the list writes on, an image.
     static QFontMetrics metricsOf(const QFont& font);
@@ -66,6 +69,10 @@ public:
         int tempoWidth = 0;
         int lengthWidth = 0;
         int bestWidth = 0;
+        // Where a song a game cannot play says why, in place of the
+        // tempo, the length and the best, and the room it has there.
+        int problemLeft = 0;
+        int problemWidth = 0;
     };
     static Columns columns(QSize size, double sway);
     // The tag box of a row's difficulty.

@@ -45,7 +45,7 @@ const char* const LeftOutLineText = "%1: F3 shows why";
 
 const char* const TempoText = "%1 BPM";
 const char* const BestText = "Best %1";
-const char* const ProblemText = "cannot be played: %1";
+const char* const ProblemText = "Unplayable: %1";
 // The tag of a song whose file names no difficulty.
 const char* const UnknownDifficultyText = "?";
 
@@ -278,14 +278,11 @@ void SongSelect::sortList()
     listed = SongOrder::sorted(inLibraryOrder, shownOrder, Records::ofThisRun(), SongListState::ofThisRun());
 }
 
+// Every file a game cannot play, in the editor's list too, where those the
+// editor opens are listed, marked, and the view says why in full.
 void SongSelect::showLeftOut()
 {
-    QVector<SongLibrary::LeftOut> files = SongLibrary::ofThisRun().leftOut();
-    // The editor lists the songs it opens.
-    if (newSongRows > 0)
-        files.erase(std::remove_if(files.begin(), files.end(), [](const SongLibrary::LeftOut& file) { return file.song; }),
-                    files.end());
-    leftOutShown = std::make_unique<LeftOutView>(files);
+    leftOutShown = std::make_unique<LeftOutView>(SongLibrary::ofThisRun().leftOut());
 }
 
 void SongSelect::chooseSong()
@@ -348,8 +345,8 @@ SongSelect::RowTexts SongSelect::rowTextsOf(const Song* song, const QString& nam
     const QFontMetrics details = SongListLayout::metricsOf(SongListLayout::detailsFont());
     const SongListLayout::Columns columns = SongListLayout::columns(size, 0);
     if (!song->isPlayable()) {
-        const int room = columns.right - (columns.tempoRight - columns.tempoWidth);
-        texts.problem = ShownName::fitting(QString::fromLatin1(ProblemText).arg(song->playProblemText()), details, room);
+        texts.problem = ShownName::fitting(QString::fromLatin1(ProblemText).arg(song->playProblemText()), details,
+                                           columns.problemWidth);
         return texts;
     }
     texts.tempo = ShownName::fitting(tempoText(*song), details, columns.tempoWidth);
@@ -457,7 +454,7 @@ void SongSelect::paintDetails(Honkarama* host, QPainter& painter, QSize size, co
     host->drawText(painter, QPointF(wordLeft, baseline), word, TagLook);
 
     if (!texts.problem.isEmpty()) {
-        host->drawText(painter, QPointF(columns.tempoRight - columns.tempoWidth, baseline), texts.problem, DetailsLook);
+        host->drawText(painter, QPointF(columns.problemLeft, baseline), texts.problem, DetailsLook);
         return;
     }
     host->drawText(painter, QPointF(columns.tempoRight - metrics.horizontalAdvance(texts.tempo), baseline), texts.tempo,
@@ -484,7 +481,7 @@ QString SongSelect::orderLabel(SongListState::Order order)
 
 void SongSelect::paintOrder(Honkarama* host, QPainter& painter, QSize size, SongListState::Order order)
 {
-    painter.setFont(SongListLayout::lineFont());
+    painter.setFont(SongListLayout::orderFont());
     const QString label = orderLabel(order);
     const int x = SongListLayout::orderRight(size) - painter.fontMetrics().horizontalAdvance(label);
     host->drawText(painter, QPointF(x, SongListLayout::orderBaseline()), label, DetailsLook);
@@ -506,7 +503,7 @@ QString SongSelect::titleText(int width) const
     if (search.isEmpty())
         return QString::fromLatin1(TitleText);
     const QFontMetrics metrics = SongListLayout::metricsOf(SongListLayout::titleFont());
-    const int orderWidth = SongListLayout::metricsOf(SongListLayout::lineFont()).horizontalAdvance(orderLabel(shownOrder));
+    const int orderWidth = SongListLayout::metricsOf(SongListLayout::orderFont()).horizontalAdvance(orderLabel(shownOrder));
     const QString withoutSearch = QString::fromLatin1(SearchText).arg(QString());
     const int room = width - 2 * (orderWidth + 2 * TitleMargin) - metrics.horizontalAdvance(withoutSearch);
     return QString::fromLatin1(SearchText).arg(metrics.elidedText(search, Qt::ElideLeft, std::max(0, room)));

@@ -45,6 +45,12 @@ const int MarkedBeats = 4;
 // screen laid out anew differs far more.
 const double KeptPictureTolerance = 8.0;
 const QColor LabelColour(127, 29, 29);
+// Song files of the player's that a game cannot play, as a player's first
+// tries come out: one the editor can mend, after the others in the list.
+const QMap<QString, QByteArray> BrokenSongs{
+    { "my-first-try.song", "NAME My First Try\nBPM 100\nDIFICULTY HARD\n0\n1\n2\n3\n" },
+    { "sea-shanty.song", "NAME Sea Shanty\nBPM 12O\nDIFFICULTY INSANE\n0\n1\n2\n3\n4\n" },
+};
 const int LabelRightMargin = 10;
 const int LabelBelowTop = 10;
 
@@ -94,6 +100,15 @@ bool showsSongSelectionWithRecord(const QImage& shot)
         && Screens::countPixels(shot, bottomBar, Screens::isTextRed) > Screens::EnoughTextPixels;
 }
 
+// The song files left out, each with why, in the list's place.
+bool showsLeftOutView(const QImage& shot)
+{
+    const ScreenText title(QFont("Sans", 40, 75, false));
+    const QString heading = QStringLiteral("%1 song files left out").arg(BrokenSongs.size());
+    return Screens::allOf(shot, Screens::TitleBarCorners, Screens::isTitleBarOrange)
+        && title.shows(shot, heading, QPoint(int(shot.width() / 2.0 - title.width(heading) / 2.0), title.lineHeight()));
+}
+
 // "Marked 4–8" under the editor's beat label.
 bool showsMarkedRange(const QImage& shot)
 {
@@ -111,6 +126,7 @@ const QList<Picture>& pictures()
         { "game.png", "a game at the second multiplier with a held note coming", showsGameAboveFirstMultiplier },
         { "results.png", "the results of the song", Screens::showsResults },
         { "song-selection.png", "the song list with the song's record", showsSongSelectionWithRecord },
+        { "song-list-left-out.png", "the song files left out, with why", showsLeftOutView },
         { "editor.png", "the song editor", Screens::showsEditor },
         { "editor-marked.png", "the song editor with beats marked", showsMarkedRange },
     };
@@ -232,6 +248,10 @@ void TestScreenshots::screensOfARealGame()
         shipped.insert(file.fileName(), readFile(file.filePath()));
     QVERIFY(prepareGameDirectory(dir.path(), shipped));
     const int index = listIndexOf(dir.path(), SongName);
+    const QString own = dir.filePath("player-data/honkarama/songs/");
+    QVERIFY(QDir().mkpath(own));
+    for (auto broken = BrokenSongs.constBegin(); broken != BrokenSongs.constEnd(); ++broken)
+        QVERIFY(writeFile(own + broken.key(), broken.value()));
     QVERIFY(index >= 0);
     const Song song = SongLibrary::ofThisRun().at(index);
 
@@ -258,6 +278,10 @@ void TestScreenshots::screensOfARealGame()
     QVERIFY2(best.hasMatch(), qPrintable(ends.first()));
     QVERIFY2(showsRecord(QImage(QDir(output).filePath("song-selection.png")), best.captured(1).toInt(), best.captured(2).toInt()),
              qPrintable(ends.first()));
+    game->keys(window, { "F3" });
+    QVERIFY(take("song-list-left-out.png", showsLeftOutView, "the song files left out"));
+    game->keys(window, { "Escape" });
+    QVERIFY(waitForScreen(*game, window, "song selection after the files left out", showsSongSelection));
 
     game->keys(window, { "Escape" });
     QVERIFY(waitForScreen(*game, window, "main menu after the song list", showsMainMenu));

@@ -306,7 +306,7 @@ void TestSongList::filesLeftOutAreShownWithWhy()
     QVERIFY(writeFile(own + "wide.song", "NAME Too Wide\nBPM 120\nDIFFICULTY HARD\n0\n4\n0\n"));
     QVERIFY(writeFile(own + "broken.song", "NAME Broken\nBPM 120\nWHAT 1\n"));
     QVERIFY(mkfifo(QFile::encodeName(own + "waiting.song").constData(), 0644) == 0);
-    const QString editorMends = " (the song editor opens it, to mend it)";
+    const QString editorMends = " (the editor can mend it)";
     const QList<QPair<QString, QString>> leftOut{
         { "broken.song", "syntax error on line 3" },
         { "empty.song", "no notes" + editorMends },

@@ -4,6 +4,7 @@
 #include "SongListLayout.h"
 #include "SongSelect.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace {
 
 const int EntryPadding = 5;
 const char* const KeysText = "Up / Down: scroll    F3 or Escape: back";
-const char* const EditorOpensText = "%1 (the song editor opens it, to mend it)";
+const char* const EditorOpensText = "%1 (the editor can mend it)";
 
 int entryHeight()
 {
@@ -84,11 +85,14 @@ int LeftOutView::whyBaseline(int entryTop)
         + SongListLayout::metricsOf(SongListLayout::detailsFont()).ascent();
 }
 
-// A long path shows its end, where the file's name is.
+// The player's home folder as "~", as a shell shows it; a long path shows
+// its end, where the file's name is.
 QString LeftOutView::shownPath(const QString& path, QSize size)
 {
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    const QString shown = path.startsWith(home) ? QStringLiteral("~/") + path.mid(home.size()) : path;
     return SongListLayout::metricsOf(SongListLayout::lineFont())
-        .elidedText(path, Qt::ElideLeft, size.width() - 2 * TextMargin);
+        .elidedText(shown, Qt::ElideLeft, size.width() - 2 * TextMargin);
 }
 
 QString LeftOutView::shownWhy(const QString& why, QSize size)

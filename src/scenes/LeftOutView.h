@@ -14,7 +14,7 @@ class QPainter;
 // The song files the game's song list leaves out, each with why, shown in
 // the list's place: F3 opens it, F3 or Escape goes back to the songs, Up
 // and Down scroll. A song that the editor can open, to mend it there, says
-// so.
+// so. The files are named by their paths, the player's home folder as "~".
 class LeftOutView
 {
 public:

@@ -318,7 +318,7 @@ void TestLibrary::filesLeftOutWithWhy_data()
     QTest::newRow("rests only") << QByteArray("NAME Rests\nBPM 120\nDIFFICULTY EASY\n0\n0\n") << "no notes" << true
                                 << "No notes in  " + path + " " + ForTheEditor;
     QTest::newRow("a tempo that is no number")
-        << QByteArray("NAME Fast\nBPM fast\nDIFFICULTY EASY\n1\n") << "its tempo is not a whole number from 1 to 1000"
+        << QByteArray("NAME Fast\nBPM fast\nDIFFICULTY EASY\n1\n") << "its tempo is not from 1 to 1000 BPM"
         << true << "Tempo is not a whole number from 1 to 1000 in  " + path + " on line  2 " + ForTheEditor;
     QTest::newRow("notes beyond the lanes")
         << QByteArray("NAME Wide\nBPM 120\nDIFFICULTY MEDIUM\n0\n1\n3\n2\n4\n") << "note 3 on beat 2 lies beyond its 2 lanes"

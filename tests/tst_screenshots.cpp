@@ -256,6 +256,8 @@ void TestScreenshots::screensOfARealGame()
     const Song song = SongLibrary::ofThisRun().at(index);
 
     GameProcess process(dir.path());
+    // The files left out are named from the player's home folder, as "~".
+    process.setEnvironment("HOME", dir.path());
     game = &process;
     QVERIFY(game->start());
     window = game->waitForWindow();

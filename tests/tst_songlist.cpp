@@ -306,11 +306,11 @@ void TestSongList::filesLeftOutAreShownWithWhy()
     QVERIFY(writeFile(own + "wide.song", "NAME Too Wide\nBPM 120\nDIFFICULTY HARD\n0\n4\n0\n"));
     QVERIFY(writeFile(own + "broken.song", "NAME Broken\nBPM 120\nWHAT 1\n"));
     QVERIFY(mkfifo(QFile::encodeName(own + "waiting.song").constData(), 0644) == 0);
-    const QString editorMends = " (the editor can mend it)";
+    const QString editorMends = " (mend it in the editor)";
     const QList<QPair<QString, QString>> leftOut{
         { "broken.song", "syntax error on line 3" },
         { "empty.song", "no notes" + editorMends },
-        { "tempo.song", "its tempo is not a whole number from 1 to 1000" + editorMends },
+        { "tempo.song", "its tempo is not from 1 to 1000 BPM" + editorMends },
         { "waiting.song", "cannot be opened (is a FIFO)" },
         { "wide.song", "note 4 on beat 1 lies beyond its 3 lanes" + editorMends },
     };

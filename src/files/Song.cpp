@@ -213,9 +213,9 @@ QString Song::playProblemText() const
     case NoProblem:
         break;
     case TempoOutOfBounds:
-        return QStringLiteral("its tempo is not a whole number from %1 to %2").arg(SlowestBpm).arg(FastestBpm);
+        return QStringLiteral("its tempo is not from %1 to %2 BPM").arg(SlowestBpm).arg(FastestBpm);
     case DifficultyUnknown:
-        return QStringLiteral("its difficulty is not EASY, MEDIUM, HARD or INSANE");
+        return QStringLiteral("its difficulty is none of the four");
     case NoNotes:
         return QStringLiteral("no notes");
     case NotesBeyondLanes: {

@@ -13,7 +13,7 @@ namespace {
 
 const int EntryPadding = 5;
 const char* const KeysText = "Up / Down: scroll    F3 or Escape: back";
-const char* const EditorOpensText = "%1 (the editor can mend it)";
+const char* const EditorOpensText = "%1 (mend it in the editor)";
 
 int entryHeight()
 {

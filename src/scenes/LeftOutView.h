@@ -26,7 +26,7 @@ public:
 
     // Where the entries' texts begin, as far from the window's right edge
     // as they may go.
-    static constexpr int TextMargin = 40;
+    static constexpr int TextMargin = 24;
 
     int count() const { return entries.size(); }
     // The first entry shown.

@@ -2,6 +2,7 @@
 // and when each song was last played across starts.
 
 #include "FileContent.h"
+#include "GameFolders.h"
 #include "Records.h"
 #include "SongListState.h"
 #include "SongOrder.h"
@@ -103,7 +104,7 @@ void TestSongOrder::orders()
 void TestSongOrder::stateFileKeepsTheOrderAndThePlays()
 {
     QTemporaryDir home;
-    const QString path = SongListState::fileIn(home.path());
+    const QString path = GameFolders::workingFolder(home.path(), home.path()).songListFile();
     ConsoleRecorder console;
     SongListState state = SongListState::fromFile(path);
     QCOMPARE(state.order(), SongListState::ByDifficulty);
@@ -150,7 +151,7 @@ void TestSongOrder::stateFileThatCannotBeRead()
     QFETCH(QString, why);
     QFETCH(bool, writtenAnew);
     QTemporaryDir home;
-    const QString path = SongListState::fileIn(home.path());
+    const QString path = GameFolders::workingFolder(home.path(), home.path()).songListFile();
     if (content == "folder")
         QVERIFY(QDir().mkpath(path));
     else

@@ -1,7 +1,6 @@
 #include "GameFolders.h"
 
 #include "DataFiles.h"
-#include "SongListState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +24,7 @@ const QString SongSuffix = QStringLiteral(".song");
 const QString PlayerFolderName = QStringLiteral("honkarama");
 const QString RecordsFileName = QStringLiteral("records.json");
 const QString SettingsFileName = QStringLiteral("settings.ini");
+const QString SongListFileName = QStringLiteral("song-list.json");
 
 qint64 nsOf(const timespec& time)
 {
@@ -260,7 +260,7 @@ QString GameFolders::recordsFile() const
 
 QString GameFolders::songListFile() const
 {
-    return SongListState::fileIn(playerDataFolder);
+    return playerDataFolder + QLatin1Char('/') + SongListFileName;
 }
 
 QString GameFolders::settingsFile() const

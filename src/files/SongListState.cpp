@@ -11,7 +11,6 @@
 
 namespace {
 
-const char* const FileName = "song-list.json";
 const int FormatVersion = 1;
 const QString VersionName = QStringLiteral("version");
 const QString OrderName = QStringLiteral("order");
@@ -67,11 +66,6 @@ SongListState& current()
 }
 
 } // namespace
-
-QString SongListState::fileIn(const QString& folder)
-{
-    return folder + QLatin1Char('/') + QLatin1String(FileName);
-}
 
 SongListState SongListState::fromFile(const QString& filePath)
 {

@@ -8,7 +8,8 @@
 // What the song list keeps across starts: the order it shows the songs in,
 // and when each song was last played, by the name of its file (a shipped
 // song and the player's copy of it share one). It lives in a small file of
-// its own in the player's data folder, beside the records:
+// its own in the player's data folder, beside the records
+// (GameFolders::songListFile()):
 //
 //     {
 //         "lastPlayedMs": {
@@ -34,9 +35,6 @@ public:
     static constexpr int OrderCount = 4;
     // The largest file read: a quarter of a million songs played.
     static constexpr qint64 LargestFile = 16 * 1024 * 1024;
-
-    // The file in the player's data folder `folder`.
-    static QString fileIn(const QString& folder);
 
     // Kept for the run only: nothing is read or written.
     SongListState() = default;

@@ -1,6 +1,7 @@
 #include "LeftOutView.h"
 
 #include "Honkarama.h"
+#include "PictureFrame.h"
 #include "SongListLayout.h"
 #include "SongSelect.h"
 
@@ -60,7 +61,7 @@ bool LeftOutView::keyPressEvent(QKeyEvent* event)
 
 void LeftOutView::scroll(int step)
 {
-    const int last = std::max(0, int(entries.size()) - entriesShown(QSize(1024, 640)));
+    const int last = std::max(0, int(entries.size()) - entriesShown(PictureFrame::pictureSize()));
     top = std::clamp(top + step, 0, last);
 }
 

@@ -349,7 +349,6 @@ void TestGame::hitErrorMeterMarksEachHit()
     QVERIFY(frames[0].pixel(older, middle) != frames[1].pixel(older, middle));
     // Beside the bar the two frames are alike.
     QCOMPARE(frames[1].copy(0, 0, size.width(), middle - 30), frames[0].copy(0, 0, size.width(), middle - 30));
-    shown->setScene(new MainMenu(new BGSpinner));
 }
 
 void TestGame::quitPromptFreezesTheClock()

@@ -8,6 +8,7 @@
 #include "RegularFile.h"
 #include "SDLSupport.h"
 #include "SceneBase.h"
+#include "Settings.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -80,6 +81,7 @@ bool Honkarama::initialize()
         qWarning("Failed to load %s (%s)", qPrintable(printable(noiseFile)), qPrintable(noise->whyNotLoaded));
         return false;
     }
+    noise->setVolume(SDLAudioObject::volumeOfPercent(Settings::ofThisRun().menuVolumePercent()));
 
     fitPictureToWindow();
 

@@ -191,7 +191,8 @@ void Game::paint(QSize size)
         painter.setRenderHint(QPainter::Antialiasing);
         paintStatus(painter, size);
         painter.setFont(textFont(FlashPointSize));
-        paintFlash(painter, size);
+        if (!settings.showsFewerFlashes())
+            paintFlash(painter, size);
         if (settings.showsHitErrorMeter())
             HitErrorMeter::paint(painter, size, judge().tally);
         if (quitPrompt)

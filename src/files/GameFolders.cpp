@@ -20,6 +20,7 @@ const QString SongSuffix = QStringLiteral(".song");
 const QString PlayerFolderName = QStringLiteral("honkarama");
 const QString RecordsFileName = QStringLiteral("records.json");
 const QString SettingsFileName = QStringLiteral("settings.ini");
+const QString TimingFileName = QStringLiteral("timing.json");
 
 // The song files directly inside `folder`, in the order the listing gives
 // them: the paths, the folder's path followed by the entry's name, and the
@@ -222,6 +223,11 @@ QString GameFolders::recordsFile() const
 QString GameFolders::settingsFile() const
 {
     return playerConfigFolder + QLatin1Char('/') + SettingsFileName;
+}
+
+QString GameFolders::timingFile() const
+{
+    return playerDataFolder + QLatin1Char('/') + TimingFileName;
 }
 
 QStringList GameFolders::description() const

@@ -95,6 +95,8 @@ public:
     QString recordsFile() const;
     // The player's keys and timing.
     QString settingsFile() const;
+    // The timing of the player's last plays.
+    QString timingFile() const;
 
     // What the console says at start-up: the folders this run uses for the
     // songs, the records and the settings.

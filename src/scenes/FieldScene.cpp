@@ -210,7 +210,7 @@ double FieldScene::beatsIn(double ms) const
 
 int FieldScene::playKeyNote(int key) const
 {
-    const int note = settings.noteOfKey(key);
+    const int note = ScreenKeys::noteOf(keysScreen(), key, settings);
     return note == 1 || note <= song->difficulty ? note : 0;
 }
 

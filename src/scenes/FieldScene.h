@@ -37,6 +37,8 @@ public:
 
     void start() override;
     void stop() override;
+    // The player's play keys are those of the scene's settings.
+    const Settings& keySettings() const override { return settings; }
 
     // The note in `slot`, or a rest for any slot outside the song.
     int noteAt(qint64 slot) const;

@@ -6,6 +6,7 @@
 #include "Honkarama.h"
 #include "MainMenu.h"
 #include "Records.h"
+#include "Settings.h"
 #include "ShownName.h"
 #include "SDLSupport.h"
 #include "Song.h"
@@ -30,8 +31,6 @@ const char* const NewSongText = "New song";
 const char* const SearchText = "Search: %1";
 const char* const NoMatchText = "No match";
 const int TitleMargin = 20;
-// Keys held with these are commands, never part of a search.
-const Qt::KeyboardModifiers CommandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 } // namespace
 
@@ -125,16 +124,21 @@ const Song* SongSelect::highlightedSong() const
     return &Song::cache.at(index);
 }
 
+ScreenKeys::Screen SongSelect::keysScreen() const
+{
+    return ScreenKeys::SongList;
+}
+
 void SongSelect::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Up:
+    switch (ScreenKeys::actionOf(ScreenKeys::SongList, event, Settings::ofThisRun())) {
+    case ScreenKeys::Previous:
         moveHighlight(-1);
         break;
-    case Qt::Key_Down:
+    case ScreenKeys::Next:
         moveHighlight(1);
         break;
-    case Qt::Key_Return:
+    case ScreenKeys::Choose:
         if (shownCount() > 0) {
             // A song starts from the moment its key went down, not from
             // when the game got to it.
@@ -142,20 +146,21 @@ void SongSelect::keyPressEvent(QKeyEvent* event)
             chooseSong();
         }
         break;
-    case Qt::Key_Escape:
+    case ScreenKeys::Back:
         // A search is cleared first; then the screen is left.
         if (search.isEmpty())
             backToMenu();
         else
             setSearch(QString());
         break;
-    case Qt::Key_Backspace:
+    case ScreenKeys::TakeBack:
         if (!search.isEmpty())
             setSearch(search.left(search.size() - 1));
         break;
+    case ScreenKeys::Type:
+        typeIntoSearch(event->text());
+        break;
     default:
-        if (!(event->modifiers() & CommandModifiers))
-            typeIntoSearch(event->text());
         break;
     }
 }

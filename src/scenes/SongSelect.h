@@ -36,6 +36,7 @@ public:
 
     void start() override;
     void stop() override;
+    ScreenKeys::Screen keysScreen() const override;
 
     // Highlights `song`, where it is a song of the library.
     void highlightSong(const Song* song);

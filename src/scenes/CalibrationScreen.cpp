@@ -36,7 +36,7 @@ const int LabelEndEighths = 3;
 const int LabelValueGap = 24;
 const QColor VeilColour(0, 0, 0, 200);
 const char* const HintText = "Press a play key on every beat";
-const char* const PressesText = "%1 of %2";
+const char* const PressesText = "Presses: %1 of %2";
 const char* const TooWideText = "Too wide to trust: a spread above %1 ms";
 const char* const TooManyLeftOutText = "Too wide to trust: more than %1 presses left out";
 const char* const TooFewText = "Too few presses: %1 are needed";

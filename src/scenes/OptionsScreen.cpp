@@ -72,9 +72,26 @@ QString onOrOff(bool on)
     return on ? QStringLiteral("on") : QStringLiteral("off");
 }
 
+// A key as the screens name it; a modifier alone, which Qt names only
+// with a key after it, by its own name.
 QString keyName(int key)
 {
-    return key ? QKeySequence(key).toString(QKeySequence::NativeText) : QStringLiteral("\u2013");
+    switch (key) {
+    case 0:
+        return QStringLiteral("\u2013");
+    case Qt::Key_Shift:
+        return QStringLiteral("Shift");
+    case Qt::Key_Control:
+        return QStringLiteral("Ctrl");
+    case Qt::Key_Alt:
+        return QStringLiteral("Alt");
+    case Qt::Key_AltGr:
+        return QStringLiteral("AltGr");
+    case Qt::Key_Meta:
+        return QStringLiteral("Meta");
+    default:
+        return QKeySequence(key).toString(QKeySequence::NativeText);
+    }
 }
 
 int laneOf(OptionsScreen::Row row)
@@ -347,6 +364,9 @@ QString OptionsScreen::noteText() const
     case PageRow:
         if (!settings.otherRefusals().isEmpty())
             return QStringLiteral("Not read at the start: %1").arg(settings.otherRefusals().join(QStringLiteral("; ")));
+        if (page == HowToPlayPage)
+            return QStringLiteral("Left / Right: the pages; Up / Down, PgUp / PgDown: scroll; F1: the keys of this "
+                                  "screen");
         return QStringLiteral("Left / Right: the pages; Up / Down: the settings; F1: the keys of this screen");
     case RestoreKeys:
         return QStringLiteral("Return: the lanes on the keys 1, 2, 3 and 4");

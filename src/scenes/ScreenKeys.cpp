@@ -101,11 +101,12 @@ QVector<Keys> table()
                                                 named({ { Qt::Key_Escape, NoModifier, A::Back } }, "stay in the editor") } };
     screens[ScreenKeys::Options] = {
         "Options",
-        { named({ { Qt::Key_Up, NoModifier, A::Previous }, { Qt::Key_Down, NoModifier, A::Next } }, "choose a line"),
+        { named({ { Qt::Key_Up, NoModifier, A::Previous }, { Qt::Key_Down, NoModifier, A::Next } },
+                "choose a line; on How to play, scroll"),
           named({ { Qt::Key_Left, NoModifier, A::Less }, { Qt::Key_Right, NoModifier, A::More } },
                 "change it, or the page on the top line"),
           named({ { Qt::Key_PageDown, NoModifier, A::MuchLess }, { Qt::Key_PageUp, NoModifier, A::MuchMore } },
-                "change it ten steps at a time"),
+                "change it ten steps at a time; on How to play, scroll a page"),
           named({ { Qt::Key_Return, NoModifier, A::Choose } }, "choose a new key, calibrate, or switch on or off"),
           named({ { Qt::Key_Escape, NoModifier, A::Back } }, "back to the menu; every change is kept") }
     };

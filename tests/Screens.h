@@ -139,10 +139,19 @@ inline bool showsMainMenu(const QImage& shot)
         && allOf(shot, MenuSides, isMenuPicture) && !showsResults(shot);
 }
 
+// "Options" in the title bar.
+inline bool showsOptions(const QImage& shot)
+{
+    const ScreenText title(QFont("Sans", 40, 75, false));
+    const QString text = QStringLiteral("Options");
+    return allOf(shot, TitleBarCorners, isTitleBarOrange)
+        && title.shows(shot, text, QPoint(int(shot.width() / 2.0 - title.width(text) / 2.0), title.lineHeight()));
+}
+
 inline bool showsSongSelection(const QImage& shot)
 {
     return allOf(shot, TitleBarCorners, isTitleBarOrange) && countPixels(shot, SelectTitleArea, isTextRed) > EnoughTextPixels
-        && !showsResults(shot);
+        && !showsResults(shot) && !showsOptions(shot);
 }
 
 inline bool showsGame(const QImage& shot)

@@ -5,6 +5,7 @@
 // waiting for one of them to show.
 
 #include "GameProcess.h"
+#include "KeysOverlay.h"
 #include "ResultsScreen.h"
 #include "ScreenText.h"
 
@@ -146,6 +147,31 @@ inline bool showsOptions(const QImage& shot)
     const QString text = QStringLiteral("Options");
     return allOf(shot, TitleBarCorners, isTitleBarOrange)
         && title.shows(shot, text, QPoint(int(shot.width() / 2.0 - title.width(text) / 2.0), title.lineHeight()));
+}
+
+// The calibration's beat before any press: the field, and "Presses: 0 of
+// 16" where the game writes its streak.
+inline bool showsCalibration(const QImage& shot)
+{
+    const ScreenText status(QFont("Sans", 30, 75, false));
+    return allOf(shot, FieldSides, isGameOrange)
+        && status.readNumber(shot, QPoint(10, status.lineHeight()), QStringLiteral("Presses: ")) == 0;
+}
+
+// A screen's keys over it, as F1 shows them: the panel's dark brown inside
+// its corners.
+inline bool showsKeysPanel(const QImage& shot, int lineCount)
+{
+    const QRect panel = KeysOverlay::panel(WindowSize, lineCount);
+    const auto isPanel = [](QRgb pixel) {
+        return qRed(pixel) >= 25 && qRed(pixel) <= 60 && qGreen(pixel) >= 10 && qGreen(pixel) <= 35 && qBlue(pixel) <= 25;
+    };
+    for (const QPoint& corner : { panel.topLeft() + QPoint(6, 6), panel.topRight() + QPoint(-6, 6),
+                                  panel.bottomLeft() + QPoint(6, -6), panel.bottomRight() + QPoint(-6, -6) }) {
+        if (!isPanel(shot.pixel(corner)))
+            return false;
+    }
+    return true;
 }
 
 inline bool showsSongSelection(const QImage& shot)

@@ -59,11 +59,6 @@ bool showsCalibrationOutcome(const QImage& shot)
                                                 CalibrationScreen::baseline(0, WindowSize)));
 }
 
-bool showsCalibration(const QImage& shot)
-{
-    return allOf(shot, FieldSides, isGameOrange) && lineText().readNumber(shot, QPoint(10, lineText().lineHeight()), "Presses: ") == 0;
-}
-
 // A line of the outcome written in the middle.
 bool showsCentred(const QImage& shot, const QString& text, int line)
 {

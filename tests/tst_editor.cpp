@@ -530,7 +530,7 @@ void TestEditor::helpLineNamesTheKeysOfTheMoment_data()
     QTest::newRow("the player's keys, four lanes") << 4 << "" << "D F J K note";
     QTest::newRow("the player's keys, one lane") << 1 << "" << "D note";
     QTest::newRow("the commands") << 2 << "" << "Ctrl+Z undo";
-    QTest::newRow("the form's keys") << 2 << "Ctrl+E" << "Return or Enter apply";
+    QTest::newRow("the form's keys") << 2 << "Ctrl+E" << "Return apply";
     QTest::newRow("nothing while asking") << 2 << "D, Escape" << "";
 }
 

@@ -4,8 +4,8 @@
 #include "Settings.h"
 
 #include <QKeyEvent>
+#include <QHash>
 #include <QKeySequence>
-#include <QRegularExpression>
 
 namespace {
 
@@ -66,10 +66,9 @@ QVector<Keys> table()
         { named({ { Qt::Key_Up, NoModifier, A::Next }, { Qt::Key_Down, NoModifier, A::Previous } },
                 "next / previous beat", "beat"),
           named({ { Qt::Key_Up, Shift, A::MarkNext }, { Qt::Key_Down, Shift, A::MarkPrevious } }, "mark beats", "mark"),
-          named({ { Qt::Key_Home, NoModifier, A::First }, { Qt::Key_End, NoModifier, A::Last } }, "first / last beat",
-                "first, last"),
+          named({ { Qt::Key_Home, NoModifier, A::First }, { Qt::Key_End, NoModifier, A::Last } }, "first / last beat", ""),
           named({ { Qt::Key_Insert, NoModifier, A::InsertRest } }, "insert a rest", "rest"),
-          named({ { Qt::Key_Delete, NoModifier, A::Delete } }, "delete the beat, or the marked beats", "delete"),
+          named({ { Qt::Key_Delete, NoModifier, A::Delete } }, "delete the beat, or the marked beats", ""),
           kind(ScreenKeys::PlayKeys, A::PlayNote, "set or clear that note on the beat", "note"),
           named({ { Qt::Key_P, NoModifier, A::PlayBack } }, "play back / stop", "play"),
           named({ { Qt::Key_S, NoModifier, A::Save }, { Qt::Key_S, Ctrl, A::Save } }, "save", "save"),
@@ -85,8 +84,8 @@ QVector<Keys> table()
         "Song editor: name, tempo, difficulty",
         { named({ { Qt::Key_Up, NoModifier, A::Previous }, { Qt::Key_Down, NoModifier, A::Next } }, "choose a line",
                 "line"),
-          kind(ScreenKeys::Typing, A::Type, "the name", "the name"),
-          named({ { Qt::Key_Backspace, NoModifier, A::TakeBack } }, "take back a character of the name", "take back"),
+          kind(ScreenKeys::Typing, A::Type, "the name", ""),
+          named({ { Qt::Key_Backspace, NoModifier, A::TakeBack } }, "take back a character of the name", ""),
           named({ { Qt::Key_Left, NoModifier, A::Less }, { Qt::Key_Right, NoModifier, A::More } },
                 "the tempo by 1, the difficulty by a step", "change"),
           named({ { Qt::Key_PageDown, NoModifier, A::MuchLess }, { Qt::Key_PageUp, NoModifier, A::MuchMore } },
@@ -261,30 +260,58 @@ QStringList ScreenKeys::helpLines(Screen screen, const Settings& settings)
     return lines + everyScreenLines();
 }
 
+// In brief: an arrow as an arrow, arrows held with the same modifiers run
+// together ("Shift+\u2191\u2193"), and of keys that do the same only the
+// first.
+QString ScreenKeys::briefKeysText(Screen screen, const Line& line, const Settings& settings, int laneCount)
+{
+    if (line.kind == PlayKeys) {
+        QStringList noteKeys;
+        for (int note = 1; note <= laneCount; ++note) {
+            if (const int key = noteKey(screen, note, settings))
+                noteKeys << QKeySequence(key).toString(QKeySequence::NativeText);
+        }
+        return noteKeys.join(QLatin1Char(' '));
+    }
+    if (line.kind != NamedKeys)
+        return keysText(screen, line, settings);
+    const QHash<int, QString> arrows{ { Qt::Key_Up, QStringLiteral("\u2191") },
+                                      { Qt::Key_Down, QStringLiteral("\u2193") },
+                                      { Qt::Key_Left, QStringLiteral("\u2190") },
+                                      { Qt::Key_Right, QStringLiteral("\u2192") } };
+    QString text;
+    Action last = NoAction;
+    for (const Binding& binding : line.bindings) {
+        if (binding.action == last)
+            continue;
+        last = binding.action;
+        if (arrows.contains(binding.key)) {
+            if (text.isEmpty())
+                text = QKeySequence(int(binding.modifiers)).toString(QKeySequence::NativeText);
+            text += arrows.value(binding.key);
+            continue;
+        }
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + bindingText(binding);
+    }
+    return text;
+}
+
 QStringList ScreenKeys::barLines(Screen screen, const Settings& settings, int laneCount)
 {
     const QString separator = QStringLiteral("     ");
     QStringList plain;
     QStringList commands;
     for (const Line& line : of(screen).lines) {
-        QString keys;
-        if (line.kind == PlayKeys) {
-            QStringList noteKeys;
-            for (int note = 1; note <= laneCount; ++note) {
-                if (const int key = noteKey(screen, note, settings))
-                    noteKeys << QKeySequence(key).toString(QKeySequence::NativeText);
-            }
-            keys = noteKeys.join(QLatin1Char(' '));
-        } else {
-            keys = keysText(screen, line, settings);
-        }
-        keys.replace(QRegularExpression(QStringLiteral("\\bUp\\b")), QStringLiteral("\u2191"))
-            .replace(QRegularExpression(QStringLiteral("\\bDown\\b")), QStringLiteral("\u2193"))
-            .replace(QRegularExpression(QStringLiteral("\\bLeft\\b")), QStringLiteral("\u2190"))
-            .replace(QRegularExpression(QStringLiteral("\\bRight\\b")), QStringLiteral("\u2192"))
-            .replace(QStringLiteral(" / "), QStringLiteral(" "));
+        // A brief of no words leaves the keys alone, and typing out.
+        if (line.kind == Typing && !line.brief.isNull() && line.brief.isEmpty())
+            continue;
+        QString text = briefKeysText(screen, line, settings, laneCount);
+        if (line.brief.isNull())
+            text += QLatin1Char(' ') + line.what;
+        else if (!line.brief.isEmpty())
+            text += QLatin1Char(' ') + line.brief;
         const bool command = !line.bindings.isEmpty() && (line.bindings.first().modifiers & Ctrl);
-        (command ? commands : plain) << keys + QLatin1Char(' ') + (line.brief.isEmpty() ? line.what : line.brief);
+        (command ? commands : plain) << text;
     }
     QStringList lines{ plain.join(separator) };
     if (!commands.isEmpty())

@@ -86,7 +86,9 @@ public:
         // What the line's keys do, when they are not named keys.
         Action action;
         QString what;
-        // The same in a word or two, for the editor's bar along the bottom.
+        // The same in a word or two, for the editor's bar along the bottom:
+        // none (a null string) takes `what`, an empty one leaves the keys
+        // alone.
         QString brief;
     };
 
@@ -125,6 +127,7 @@ public:
     static QStringList barLines(Screen screen, const Settings& settings, int laneCount);
 
 private:
+    static QString briefKeysText(Screen screen, const Line& line, const Settings& settings, int laneCount);
     static const Binding* namedBinding(Screen screen, int key, Qt::KeyboardModifiers modifiers);
 };
 

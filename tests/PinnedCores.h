@@ -60,6 +60,13 @@ struct PinnedCores
         return names.join(',');
     }
 
+    // What runs the game on the game's cores: taskset's arguments. The game
+    // then wants as many renderer threads as it has cores (LP_NUM_THREADS).
+    QStringList gameArguments() const
+    {
+        return { "-c", list(game), QString(HONKARAMA_BINARY_DIR "/honkarama") };
+    }
+
     // This process, and whatever it starts from now on, on `cores`.
     static void pinThisProcess(const QVector<int>& cores)
     {

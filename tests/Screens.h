@@ -218,11 +218,30 @@ inline QImage screenshot(const QString& window)
     return QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+bool waitForScreen(GameProcess& game, const QString& window, const QString& name, bool (*shows)(const QImage&),
+                   QImage* lastShot = nullptr);
+
+// Starts the game, `program` with `arguments` (the game itself by
+// default), and walks it from the title screen to the main menu; its
+// window's id in `window`.
+inline bool startAtTheMainMenu(GameProcess& game, QString* window,
+                               const QString& program = QString(HONKARAMA_BINARY_DIR "/honkarama"),
+                               const QStringList& arguments = {})
+{
+    if (!game.start(program, arguments))
+        return false;
+    *window = game.waitForWindow();
+    if (window->isEmpty() || !waitForScreen(game, *window, "title screen", showsTitleScreen))
+        return false;
+    game.keys(*window, { "space" });
+    return waitForScreen(game, *window, "main menu", showsMainMenu);
+}
+
 // Polls the window until it shows the screen. Keeps the last picture in
 // `lastShot`, and saves it for the failure message when the screen never
 // shows.
 inline bool waitForScreen(GameProcess& game, const QString& window, const QString& name,
-                          bool (*shows)(const QImage&), QImage* lastShot = nullptr)
+                          bool (*shows)(const QImage&), QImage* lastShot)
 {
     QImage shot;
     QElapsedTimer waited;

@@ -118,7 +118,7 @@ private slots:
 
 private:
     // The game pinned and loaded, at the calibration's row of the options.
-    bool startAtCalibrate(GameProcess& game, const QString& directory);
+    bool startAtCalibrate(GameProcess& game);
     // Calibrates with presses `late` after their beats; the outcome's
     // screenshot, and the presses' distances by the stamps.
     bool calibrate(GameProcess& game, const QVector<double>& late, QImage* outcome, QVector<double>* stamped);
@@ -132,17 +132,10 @@ void TestCalibrationWalk::initTestCase()
           qPrintable(PinnedCores::list(cores().others)));
 }
 
-bool TestCalibrationWalk::startAtCalibrate(GameProcess& game, const QString& directory)
+bool TestCalibrationWalk::startAtCalibrate(GameProcess& game)
 {
-    Q_UNUSED(directory);
     game.setEnvironment("LP_NUM_THREADS", QString::number(PinnedCores::GameCores));
-    if (!game.start("taskset", { "-c", PinnedCores::list(cores().game), QString(HONKARAMA_BINARY_DIR "/honkarama") }))
-        return false;
-    window = game.waitForWindow();
-    if (window.isEmpty() || !waitForScreen(game, window, "title screen", showsTitleScreen))
-        return false;
-    game.keys(window, { "space" });
-    if (!waitForScreen(game, window, "main menu", showsMainMenu))
+    if (!startAtTheMainMenu(game, &window, "taskset", cores().gameArguments()))
         return false;
     game.keys(window, { "Down", "Down", "Return" });
     if (!waitForScreen(game, window, "options", showsOptions))
@@ -181,7 +174,7 @@ void TestCalibrationWalk::pressesGiveTheirOffset()
     QVERIFY(prepareGameDirectory(dir.path(), {}));
     BusyMachine load(BusyLoops, cores().game);
     GameProcess game(dir.path());
-    QVERIFY(startAtCalibrate(game, dir.path()));
+    QVERIFY(startAtCalibrate(game));
     QImage outcome;
     QVector<double> stamped;
     QVERIFY(calibrate(game, QVector<double>(Calibration::PressesNeeded, late), &outcome, &stamped));
@@ -206,7 +199,7 @@ void TestCalibrationWalk::widePressesAreRefused()
     QVERIFY(prepareGameDirectory(dir.path(), {}));
     BusyMachine load(BusyLoops, cores().game);
     GameProcess game(dir.path());
-    QVERIFY(startAtCalibrate(game, dir.path()));
+    QVERIFY(startAtCalibrate(game));
     QVector<double> spread;
     for (int press = 0; press < Calibration::PressesNeeded; ++press)
         spread << -80.0 + 160.0 * press / (Calibration::PressesNeeded - 1);
@@ -230,7 +223,7 @@ void TestCalibrationWalk::offsetUsedReadsZeroInASong()
     QVERIFY(song.loadFile(dir.filePath("songs/lone.song")));
     BusyMachine load(BusyLoops, cores().game);
     GameProcess game(dir.path());
-    QVERIFY(startAtCalibrate(game, dir.path()));
+    QVERIFY(startAtCalibrate(game));
     QImage outcome;
     QVector<double> stamped;
     QVERIFY(calibrate(game, QVector<double>(Calibration::PressesNeeded, 40.0), &outcome, &stamped));

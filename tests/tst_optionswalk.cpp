@@ -67,13 +67,7 @@ private:
 
 bool TestOptionsWalk::startAtTheMenu(GameProcess& game)
 {
-    if (!game.start())
-        return false;
-    window = game.waitForWindow();
-    if (window.isEmpty() || !waitForScreen(game, window, "title screen", showsTitleScreen))
-        return false;
-    game.keys(window, { "space" });
-    return waitForScreen(game, window, "main menu", showsMainMenu);
+    return startAtTheMainMenu(game, &window);
 }
 
 bool TestOptionsWalk::playTheSong(GameProcess& game, const Song& song, const QList<PlayerStrokes::Stroke>& strokes,

@@ -162,13 +162,7 @@ void TestPressTiming::initTestCase()
 bool TestPressTiming::startAtTheSongList(GameProcess& game)
 {
     game.setEnvironment("LP_NUM_THREADS", QString::number(GameCores));
-    if (!game.start("taskset", { "-c", Cores::list(cores().game), QString(HONKARAMA_BINARY_DIR "/honkarama") }))
-        return false;
-    window = game.waitForWindow();
-    if (window.isEmpty() || !waitForScreen(game, window, "title screen", showsTitleScreen))
-        return false;
-    game.keys(window, { "space" });
-    if (!waitForScreen(game, window, "main menu", showsMainMenu))
+    if (!startAtTheMainMenu(game, &window, "taskset", cores().gameArguments()))
         return false;
     game.keys(window, { "Return" });
     if (!waitForScreen(game, window, "song list", showsSongSelection))

@@ -6,6 +6,7 @@
 #include "Honkarama.h"
 #include "MainMenu.h"
 #include "OptionsScreen.h"
+#include "OverlayMetrics.h"
 #include "ResultsScreen.h"
 #include "SDLSupport.h"
 
@@ -41,11 +42,9 @@ const char* const TooWideText = "Too wide to trust: a spread above %1 ms";
 const char* const TooManyLeftOutText = "Too wide to trust: more than %1 presses left out";
 const char* const TooFewText = "Too few presses: %1 are needed";
 const char* const FoundText = "The offset found: %1 ms";
-// Measured as on the overlay the screen writes on, an image.
 QFontMetrics metricsOf(int pointSize)
 {
-    static const QImage probe(1, 1, QImage::Format_ARGB32);
-    return QFontMetrics(FieldScene::textFont(pointSize), &probe);
+    return overlayMetrics(FieldScene::textFont(pointSize));
 }
 
 } // namespace

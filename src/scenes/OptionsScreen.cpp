@@ -7,6 +7,7 @@
 #include "GameFolders.h"
 #include "Honkarama.h"
 #include "MainMenu.h"
+#include "OverlayMetrics.h"
 #include "SDLSupport.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -59,13 +60,6 @@ const char* const ScoringLines[] = {
     "Every ten hits in a row raise the multiplier by one; a note let pass breaks the streak.",
     "The results give your timing: calibrate on the Timing page when it stays late or early.",
 };
-
-// Measured as on the overlay the screen writes on, an image.
-QFontMetrics metricsOf(const QFont& font)
-{
-    static const QImage probe(1, 1, QImage::Format_ARGB32);
-    return QFontMetrics(font, &probe);
-}
 
 QString onOrOff(bool on)
 {
@@ -171,7 +165,12 @@ QString OptionsScreen::pageName(Page shown)
 
 QList<OptionsScreen::Row> OptionsScreen::rows() const
 {
-    switch (page) {
+    return rowsOf(page);
+}
+
+QList<OptionsScreen::Row> OptionsScreen::rowsOf(Page shown)
+{
+    switch (shown) {
     case KeysPage:
         return { PageRow, LaneKey1, LaneKey2, LaneKey3, LaneKey4, RestoreKeys };
     case TimingPage:
@@ -329,14 +328,11 @@ bool OptionsScreen::isRefused(Row row) const
 
 bool OptionsScreen::pageHasRefusal(Page shown) const
 {
-    const Page was = page;
-    OptionsScreen* self = const_cast<OptionsScreen*>(this);
-    self->page = shown;
-    bool refused = false;
-    for (Row row : rows())
-        refused = refused || isRefused(row);
-    self->page = was;
-    return refused;
+    for (Row row : rowsOf(shown)) {
+        if (isRefused(row))
+            return true;
+    }
+    return false;
 }
 
 QString OptionsScreen::noteText() const
@@ -677,7 +673,7 @@ int OptionsScreen::rowBaseline(int index)
 {
     if (index == 0)
         return FirstRowBaseline;
-    const QFontMetrics metrics = metricsOf(FieldScene::textFont(RowPointSize));
+    const QFontMetrics metrics = overlayMetrics(FieldScene::textFont(RowPointSize));
     return FirstSettingBaseline + (index - 1) * (metrics.height() + RowGap);
 }
 
@@ -767,7 +763,7 @@ void OptionsScreen::paintHowToPlay(QPainter& painter, QSize size)
     const QFontMetrics metrics = painter.fontMetrics();
     const QStringList lines = howToPlayLines();
     painter.setPen(HowToPlayColour);
-    const int bottom = size.height() - (NoteLines * metricsOf(QFont("Sans", NotePointSize)).height() + 2 * NotePadding);
+    const int bottom = size.height() - (NoteLines * overlayMetrics(QFont("Sans", NotePointSize)).height() + 2 * NotePadding);
     int y = HowToPlayTop;
     for (int line = scroll; line < lines.size() && y < bottom; ++line) {
         painter.drawText(QPoint(HowToPlayLeft, y), lines.at(line));

@@ -61,6 +61,7 @@ public:
     static QString pageName(Page page);
     // The rows of the page shown, the page line first.
     QList<Row> rows() const;
+    static QList<Row> rowsOf(Page shown);
     Row selectedRow() const { return rows().value(selected, PageRow); }
     QString labelOf(Row row) const;
     QString valueOf(Row row) const;

@@ -5,6 +5,7 @@
 #include "Game.h"
 #include "Honkarama.h"
 #include "MainMenu.h"
+#include "OverlayMetrics.h"
 #include "SDLSupport.h"
 #include "Settings.h"
 #include "ShownName.h"
@@ -48,11 +49,9 @@ const char* const InMemoryOnlyText = "This play is kept in this game only";
 const char* const NewBestScoreText = "New best score!";
 const char* const NewBestStreakText = "New best streak!";
 
-// Measured as on the overlay the screen writes on, an image.
 QFontMetrics metricsOf(int pointSize)
 {
-    static const QImage probe(1, 1, QImage::Format_ARGB32);
-    return QFontMetrics(FieldScene::textFont(pointSize), &probe);
+    return overlayMetrics(FieldScene::textFont(pointSize));
 }
 
 QString markedText(int value, bool marked, const char* mark)

@@ -1,5 +1,7 @@
 #include "KeysOverlay.h"
 
+#include "OverlayMetrics.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -30,19 +32,12 @@ QFont lineFont()
     return QFont("Sans", KeysOverlay::LinePointSize);
 }
 
-// Measured as on the overlay the window paints on, an image.
-QFontMetrics metricsOf(const QFont& font)
-{
-    static const QImage probe(1, 1, QImage::Format_ARGB32);
-    return QFontMetrics(font, &probe);
-}
-
 } // namespace
 
 QRect KeysOverlay::panel(QSize size, int lineCount)
 {
-    const QFontMetrics title = metricsOf(titleFont());
-    const QFontMetrics line = metricsOf(lineFont());
+    const QFontMetrics title = overlayMetrics(titleFont());
+    const QFontMetrics line = overlayMetrics(lineFont());
     const int height = 2 * Padding + title.height() + TitleGap + (lineCount + 1) * line.height() + FooterGap;
     const int width = qMin(PanelWidth, size.width());
     return QRect((size.width() - width) / 2, qMax(0, (size.height() - height) / 2), width, height);
@@ -50,13 +45,13 @@ QRect KeysOverlay::panel(QSize size, int lineCount)
 
 int KeysOverlay::titleBaseline(QSize size, int lineCount)
 {
-    return panel(size, lineCount).top() + Padding + metricsOf(titleFont()).ascent();
+    return panel(size, lineCount).top() + Padding + overlayMetrics(titleFont()).ascent();
 }
 
 int KeysOverlay::lineBaseline(QSize size, int lineCount, int index)
 {
-    const QFontMetrics line = metricsOf(lineFont());
-    return panel(size, lineCount).top() + Padding + metricsOf(titleFont()).height() + TitleGap + index * line.height()
+    const QFontMetrics line = overlayMetrics(lineFont());
+    return panel(size, lineCount).top() + Padding + overlayMetrics(titleFont()).height() + TitleGap + index * line.height()
         + line.ascent();
 }
 

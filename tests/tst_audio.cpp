@@ -317,6 +317,7 @@ void TestAudio::hornAtHalfVolumeHasHalfThePeak()
     const int full = peakOfNoteAt(100);
     const int half = peakOfNoteAt(50);
     QVERIFY2(full > 1000, qPrintable(QString::number(full)));
+    qInfo("the horn's peak at 50 %%: %d of %d at 100 %%", half, full);
     QVERIFY2(qAbs(double(half) / full - 0.5) <= 0.5 * 0.02, qPrintable(QString("%1 of %2").arg(half).arg(full)));
 }
 

@@ -23,7 +23,10 @@ using namespace Screens;
 namespace {
 
 const QStringList HomeRow{ "d", "f", "j", "k" };
+// The player's lines, the new ones going between them, before the section.
 const QByteArray PlayersLines = "# my own keys, below\nvolume=3\n";
+const QByteArray PlayersSection = "[mine]\nvolume=4\n";
+const QByteArray HomeRowLines = "key1=D\nkey2=F\nkey3=J\nkey4=K\n";
 const int SettleMs = 300;
 
 // Four lanes, lone notes and a held one, every lane struck.
@@ -90,7 +93,7 @@ void TestOptionsWalk::homeRowKeysPlayAndLast()
     QVERIFY(prepareGameDirectory(dir.path(), { { "home-row.song", insaneSong() } }));
     const QString settings = dir.filePath("player-config/honkarama/settings.ini");
     QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
-    QVERIFY(writeFile(settings, PlayersLines));
+    QVERIFY(writeFile(settings, PlayersLines + PlayersSection));
     Song song;
     QVERIFY(song.loadFile(dir.filePath("songs/home-row.song")));
 
@@ -102,7 +105,7 @@ void TestOptionsWalk::homeRowKeysPlayAndLast()
         for (const QString& key : HomeRow)
             game.keys(window, { "Down", "Return", key });
         QTest::qWait(SettleMs);
-        QCOMPARE(readFile(settings), PlayersLines + "key1=D\nkey2=F\nkey3=J\nkey4=K\n");
+        QCOMPARE(readFile(settings), PlayersLines + HomeRowLines + PlayersSection);
         game.keys(window, { "Escape" });
         QVERIFY(waitForScreen(game, window, "main menu after the options", showsMainMenu));
 
@@ -145,7 +148,7 @@ void TestOptionsWalk::homeRowKeysPlayAndLast()
     QVERIFY(waitForScreen(again, window, "results after the restart", showsResults, &results));
     QCOMPARE(ResultsReading::readNotesStruck(results, 2), QString("1 of 2"));
     QCOMPARE(ResultsReading::readNumber(results, ResultsReading::FailedBeats), qint64(1));
-    QCOMPARE(readFile(settings), PlayersLines + "key1=D\nkey2=F\nkey3=J\nkey4=K\n");
+    QCOMPARE(readFile(settings), PlayersLines + HomeRowLines + PlayersSection);
 }
 
 // Marked beside its row, and only where it was refused.

@@ -30,7 +30,7 @@ const char* const Description = "A rhythm game: blow the vuvuzela with the keys 
                                 "It also reads your own songs in %2,\n"
                                 "where it saves your copy of any song of the game that you edit.\n"
                                 "It keeps your best scores in %3\n"
-                                "and reads your keys and timing from %4.";
+                                "and your settings in %4, which its Options screen changes.";
 const char* const FullScreenOption = "fullscreen";
 const char* const FullScreenHelp = "Start fullscreen.";
 const char* const WindowedOption = "windowed";

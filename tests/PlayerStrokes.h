@@ -90,12 +90,14 @@ const int PointsPerBeat = 100;
 const int PointsPerHit = 100;
 const int HitsPerFactor = 10;
 
-// Return starts the game from the song selection; the notes' keys follow.
-inline QList<XKeyboard::Stroke> keySchedule(const Song& song, const QList<Stroke>& strokes)
+// Return starts the game from the song selection; the notes' keys follow,
+// the X names of the keys 1 to 4 or those given for notes 1 to 4.
+inline QList<XKeyboard::Stroke> keySchedule(const Song& song, const QList<Stroke>& strokes,
+                                            const QStringList& noteKeys = {})
 {
     QList<XKeyboard::Stroke> schedule{ { 0.0, "Return", true }, { 0.0, "Return", false } };
     for (const Stroke& stroke : strokes) {
-        const QString key = QString::number(stroke.note);
+        const QString key = noteKeys.isEmpty() ? QString::number(stroke.note) : noteKeys.at(stroke.note - 1);
         schedule << XKeyboard::Stroke{ msAtBeat(song, stroke.downAt), key, true }
                  << XKeyboard::Stroke{ msAtBeat(song, stroke.upAt), key, false };
     }
@@ -141,6 +143,16 @@ inline QByteArray songText(const char* name, int bpm, const char* difficulty, co
     for (int note : notes)
         text += QByteArray::number(note) + '\n';
     return text;
+}
+
+// `count` lone notes of lane 1, a beat apart with a rest between, after two
+// rests.
+inline QByteArray loneNotesSong(const char* name, int count, int bpm)
+{
+    QVector<int> notes(2 + 2 * count + 2, 0);
+    for (int note = 0; note < count; ++note)
+        notes[2 + 2 * note] = 1;
+    return songText(name, bpm, "EASY", notes);
 }
 
 } // namespace PlayerStrokes

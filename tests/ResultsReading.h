@@ -54,11 +54,12 @@ struct TimingRead
     qint64 spreadMs = 0;
 };
 
-// "60 ms late, ±12 ms", "8 ms early, ±3 ms" or "on the beat, ±5 ms".
-inline TimingRead readTiming(const QImage& shot)
+// "60 ms late, ±12 ms", "8 ms early, ±3 ms" or "on the beat, ±5 ms",
+// written in the results' lines' style at `origin`, by default where the
+// results write their timing.
+inline TimingRead readTiming(const QImage& shot, QPoint origin = valueOrigin(ResultsReading::Timing))
 {
     const ScreenText& text = lineText();
-    const QPoint origin = valueOrigin(ResultsReading::Timing);
     const qint64 magnitude = text.readNumber(shot, origin);
     const QList<QPair<QString, int>> phrasings{ { QString("%1 ms late, \u00b1").arg(magnitude), 1 },
                                                 { QString("%1 ms early, \u00b1").arg(magnitude), -1 },

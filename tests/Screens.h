@@ -5,6 +5,7 @@
 // waiting for one of them to show.
 
 #include "GameProcess.h"
+#include "KeysOverlay.h"
 #include "ResultsScreen.h"
 #include "ScreenText.h"
 
@@ -139,10 +140,44 @@ inline bool showsMainMenu(const QImage& shot)
         && allOf(shot, MenuSides, isMenuPicture) && !showsResults(shot);
 }
 
+// "Options" in the title bar.
+inline bool showsOptions(const QImage& shot)
+{
+    const ScreenText title(QFont("Sans", 40, 75, false));
+    const QString text = QStringLiteral("Options");
+    return allOf(shot, TitleBarCorners, isTitleBarOrange)
+        && title.shows(shot, text, QPoint(int(shot.width() / 2.0 - title.width(text) / 2.0), title.lineHeight()));
+}
+
+// The calibration's beat before any press: the field, and "Presses: 0 of
+// 16" where the game writes its streak.
+inline bool showsCalibration(const QImage& shot)
+{
+    const ScreenText status(QFont("Sans", 30, 75, false));
+    return allOf(shot, FieldSides, isGameOrange)
+        && status.readNumber(shot, QPoint(10, status.lineHeight()), QStringLiteral("Presses: ")) == 0;
+}
+
+// A screen's keys over it, as F1 shows them: the panel's dark brown inside
+// its corners.
+inline bool showsKeysPanel(const QImage& shot, int lineCount)
+{
+    const QRect panel = KeysOverlay::panel(WindowSize, lineCount);
+    const auto isPanel = [](QRgb pixel) {
+        return qRed(pixel) >= 25 && qRed(pixel) <= 60 && qGreen(pixel) >= 10 && qGreen(pixel) <= 35 && qBlue(pixel) <= 25;
+    };
+    for (const QPoint& corner : { panel.topLeft() + QPoint(6, 6), panel.topRight() + QPoint(-6, 6),
+                                  panel.bottomLeft() + QPoint(6, -6), panel.bottomRight() + QPoint(-6, -6) }) {
+        if (!isPanel(shot.pixel(corner)))
+            return false;
+    }
+    return true;
+}
+
 inline bool showsSongSelection(const QImage& shot)
 {
     return allOf(shot, TitleBarCorners, isTitleBarOrange) && countPixels(shot, SelectTitleArea, isTextRed) > EnoughTextPixels
-        && !showsResults(shot);
+        && !showsResults(shot) && !showsOptions(shot);
 }
 
 inline bool showsGame(const QImage& shot)
@@ -183,11 +218,30 @@ inline QImage screenshot(const QString& window)
     return QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+bool waitForScreen(GameProcess& game, const QString& window, const QString& name, bool (*shows)(const QImage&),
+                   QImage* lastShot = nullptr);
+
+// Starts the game, `program` with `arguments` (the game itself by
+// default), and walks it from the title screen to the main menu; its
+// window's id in `window`.
+inline bool startAtTheMainMenu(GameProcess& game, QString* window,
+                               const QString& program = QString(HONKARAMA_BINARY_DIR "/honkarama"),
+                               const QStringList& arguments = {})
+{
+    if (!game.start(program, arguments))
+        return false;
+    *window = game.waitForWindow();
+    if (window->isEmpty() || !waitForScreen(game, *window, "title screen", showsTitleScreen))
+        return false;
+    game.keys(*window, { "space" });
+    return waitForScreen(game, *window, "main menu", showsMainMenu);
+}
+
 // Polls the window until it shows the screen. Keeps the last picture in
 // `lastShot`, and saves it for the failure message when the screen never
 // shows.
 inline bool waitForScreen(GameProcess& game, const QString& window, const QString& name,
-                          bool (*shows)(const QImage&), QImage* lastShot = nullptr)
+                          bool (*shows)(const QImage&), QImage* lastShot)
 {
     QImage shot;
     QElapsedTimer waited;

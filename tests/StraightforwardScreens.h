@@ -67,7 +67,8 @@ public:
         painter.setFont(menuFont());
         const QFontMetrics metrics = painter.fontMetrics();
         float y = h / 3 + 100;
-        for (const QString& item : { QStringLiteral("Start Game"), QStringLiteral("Song Editor"), QStringLiteral("Exit") }) {
+        for (const QString& item : { QStringLiteral("Start Game"), QStringLiteral("Song Editor"), QStringLiteral("Options"),
+                                     QStringLiteral("Exit") }) {
             host->drawText(painter, QPoint(w / 2 - metrics.horizontalAdvance(item) / 2, int(y)), item);
             y += metrics.height() + 10;
         }

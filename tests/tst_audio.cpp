@@ -50,6 +50,8 @@ private slots:
     void vuvuzelaPlaysOneNoteAtATime();
     void delayedStopLeavesAFadingTail();
     void vuvuzelaIgnoresNotesItDoesNotHave();
+    void hornAtHalfVolumeHasHalfThePeak();
+    void clipsPlayOnAfterTheOutputReopens();
 
 private:
     qint64 writtenFrames() const { return QFileInfo(outputPath).size() / BytesPerFrame; }
@@ -57,6 +59,10 @@ private:
     static Pcm samplePcm(const SDLAudioObject* clip);
     static qint64 findStart(const Pcm& out, const Pcm& sample, qint64 fromFrame, qint64 toFrame);
     static double rms(const Pcm& out, qint64 fromFrame, qint64 toFrame);
+    static int peak(const Pcm& out, qint64 fromFrame, qint64 toFrame);
+    // The loudest value of note 1 held for a while at the horn's volume
+    // of `percent`.
+    int peakOfNoteAt(int percent);
 
     QTemporaryDir dir;
     QString outputPath;
@@ -112,6 +118,14 @@ double TestAudio::rms(const Pcm& out, qint64 fromFrame, qint64 toFrame)
     for (qint64 i = qMax<qint64>(0, fromFrame) * 2; i < qMin<qint64>(toFrame * 2, out.size()); ++i, ++count)
         sum += double(out.at(int(i))) * out.at(int(i));
     return count ? std::sqrt(sum / count) : 0;
+}
+
+int TestAudio::peak(const Pcm& out, qint64 fromFrame, qint64 toFrame)
+{
+    int loudest = 0;
+    for (qint64 i = qMax<qint64>(0, fromFrame) * 2; i < qMin<qint64>(toFrame * 2, out.size()); ++i)
+        loudest = qMax(loudest, qAbs(int(out.at(int(i)))));
+    return loudest;
 }
 
 void TestAudio::clipLoopsItsSampleUntilStopped()
@@ -277,6 +291,57 @@ void TestAudio::vuvuzelaIgnoresNotesItDoesNotHave()
     vuvuzela.stop();
     for (SDLAudioObject* sample : vuvuzela.samples)
         QCOMPARE(sample->channel, -1);
+}
+
+int TestAudio::peakOfNoteAt(int percent)
+{
+    Settings settings = Settings::ofThisRun();
+    settings.setHornVolumePercent(percent);
+    Settings::setForThisRun(settings);
+    Vuvuzela vuvuzela;
+    Settings::setForThisRun(Settings());
+    const qint64 played = writtenFrames();
+    vuvuzela.play(1);
+    QTest::qWait(600);
+    const qint64 stopped = writtenFrames();
+    vuvuzela.stop();
+    QTest::qWait(100);
+    // Clear of the start and the end, whatever the lag of the output.
+    return peak(output(), played + EffectLagFrames, stopped);
+}
+
+// The volume is a share of the full amplitude: at 50 % every sample of the
+// horn is half as large.
+void TestAudio::hornAtHalfVolumeHasHalfThePeak()
+{
+    const int full = peakOfNoteAt(100);
+    const int half = peakOfNoteAt(50);
+    QVERIFY2(full > 1000, qPrintable(QString::number(full)));
+    qInfo("the horn's peak at 50 %%: %d of %d at 100 %%", half, full);
+    QVERIFY2(qAbs(double(half) / full - 0.5) <= 0.5 * 0.02, qPrintable(QString("%1 of %2").arg(half).arg(full)));
+}
+
+// Opened anew at another size, the output mixes that size, and a clip
+// that was sounding starts again from its beginning when played. The disk
+// driver starts its file anew, so this comes last.
+void TestAudio::clipsPlayOnAfterTheOutputReopens()
+{
+    SDLAudioObject clip(nullptr);
+    QVERIFY(clip.load("data/noise.wav"));
+    const Pcm sample = samplePcm(&clip);
+    clip.play();
+    QTest::qWait(100);
+    int mixed = 0;
+    QVERIFY(reopenSDLAudio(1024, BufferFrames, &mixed));
+    QCOMPARE(mixed, 1024);
+    const qint64 played = writtenFrames();
+    clip.play();
+    QVERIFY(clip.channel != -1);
+    QTest::qWait(500);
+    clip.stop();
+    QVERIFY(findStart(output(), sample, played, played + EffectLagFrames + 2 * 1024) >= 0);
+    QVERIFY(reopenSDLAudio(BufferFrames, 1024, &mixed));
+    QCOMPARE(mixed, BufferFrames);
 }
 
 QTEST_GUILESS_MAIN(TestAudio)

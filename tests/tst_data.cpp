@@ -23,8 +23,10 @@ constexpr int kRasteriserRounding = 2;
 
 const QStringList kPictureFiles = {"menubg.png", "logo.png", "grass.png", "shadow.png",
                                    "icon-48.png", "icon-128.png", "icon-256.png"};
+// The samples that loop, and the click, which sounds once.
 const QStringList kSoundFiles = {"vuvuzela1.wav", "vuvuzela2.wav", "vuvuzela3.wav",
                                  "vuvuzela4.wav", "noise.wav"};
+const QString kClickFile = "click.wav";
 
 // A 16-bit PCM WAV file, channels interleaved.
 struct Wave
@@ -243,6 +245,7 @@ private slots:
     void soundsLoopWithoutClick_data();
     void soundsLoopWithoutClick();
     void backgroundNoiseIsQuieterThanNotes();
+    void clickSoundsAtOnceAndDiesAway();
 
 private:
     QTemporaryDir generated;
@@ -262,7 +265,7 @@ void TestData::initTestCase()
 void TestData::generatedFilesMatchCommitted_data()
 {
     QTest::addColumn<QString>("name");
-    for (const QString &name : kPictureFiles + kSoundFiles)
+    for (const QString &name : kPictureFiles + kSoundFiles + QStringList{kClickFile})
         QTest::newRow(qPrintable(name)) << name;
 }
 
@@ -396,6 +399,7 @@ void TestData::soundFormat_data()
     for (int note = 1; note <= 4; ++note)
         QTest::newRow(qPrintable(kSoundFiles[note - 1])) << kSoundFiles[note - 1] << 1.0 << 2.0;
     QTest::newRow("noise.wav") << "noise.wav" << 6.0 << 10.0;
+    QTest::newRow("click.wav") << kClickFile << 0.02 << 0.1;
 }
 
 // What the mixer opens: 16-bit PCM at the output rate, mono or stereo.
@@ -483,6 +487,29 @@ void TestData::backgroundNoiseIsQuieterThanNotes()
         const double level = rmsDecibels(readWave(kDataDirectory + kSoundFiles[note - 1]));
         QVERIFY2(noise <= level - 6.0, qPrintable(QString("note %1 at %2 dB, noise at %3 dB").arg(note).arg(level).arg(noise)));
     }
+}
+
+// The beat is where the click begins: it is at its loudest within its
+// first 2 ms and has died away by its end, so that a click on every beat
+// never runs into the next.
+void TestData::clickSoundsAtOnceAndDiesAway()
+{
+    const Wave wave = readWave(kDataDirectory + kClickFile);
+    const std::vector<int> samples = wave.channel(0);
+    QVERIFY(!samples.empty());
+    std::size_t loudest = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) > std::abs(samples[loudest]))
+            loudest = i;
+    }
+    QVERIFY2(loudest < std::size_t(kSampleRate / 500), qPrintable(QString::number(loudest)));
+    const double peak = peakDecibels(wave);
+    QVERIFY2(peak > -6 && peak < -2, qPrintable(QString::number(peak)));
+    const std::size_t lastMs = std::size_t(kSampleRate / 1000);
+    int tail = 0;
+    for (std::size_t i = samples.size() - lastMs; i < samples.size(); ++i)
+        tail = std::max(tail, std::abs(samples[i]));
+    QVERIFY2(decibels(tail / 32768.0) < -40, qPrintable(QString::number(tail)));
 }
 
 QTEST_GUILESS_MAIN(TestData)

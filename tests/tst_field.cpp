@@ -2,7 +2,9 @@
 // notes in their colours, floor stripes that move with the song, and no
 // slot drawn that is not in the song.
 
+#include "BGSpinner.h"
 #include "FieldScene.h"
+#include "GameReplay.h"
 #include "Song.h"
 #include "TestSupport.h"
 
@@ -63,6 +65,56 @@ Hue hueAround(const QImage& frame, const QPoint& centre)
     return Other;
 }
 
+// Where a note of lane 2 of 2 stands: its blue, clear of the grass, the
+// instruments and everything nearer than `nearestZ` to the line.
+QImage blueAbove(const QImage& frame, float nearestZ)
+{
+    const int bottom = project(QVector3D(0, 0, nearestZ)).y();
+    QImage mask(frame.size(), QImage::Format_Mono);
+    mask.fill(0);
+    for (int y = 0; y < bottom; ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb pixel = frame.pixel(x, y);
+            if (qBlue(pixel) > 60 && qBlue(pixel) > 2 * qRed(pixel) && qBlue(pixel) > 2 * qGreen(pixel))
+                mask.setPixel(x, y, 1);
+        }
+    }
+    return mask;
+}
+
+int pixelsSet(const QImage& mask)
+{
+    int count = 0;
+    for (int y = 0; y < mask.height(); ++y) {
+        for (int x = 0; x < mask.width(); ++x)
+            count += mask.pixelIndex(x, y);
+    }
+    return count;
+}
+
+// The colour-blind palette's lanes: blue, orange, sky blue, vermilion,
+// each told by its colour scaled to its largest channel.
+int nearestPaletteColour(const QImage& frame, const QPoint& centre)
+{
+    const QVector<QVector3D> palette{ { 0, 114, 178 }, { 230, 159, 0 }, { 86, 180, 233 }, { 213, 94, 0 } };
+    QVector3D sum;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QRgb pixel = frame.pixel(centre + QPoint(dx, dy));
+            sum += QVector3D(qRed(pixel), qGreen(pixel), qBlue(pixel));
+        }
+    }
+    const auto scaled = [](const QVector3D& colour) {
+        return colour / qMax(colour.x(), qMax(colour.y(), colour.z()));
+    };
+    int nearest = 0;
+    for (int i = 1; i < palette.size(); ++i) {
+        if ((scaled(palette.at(i)) - scaled(sum)).length() < (scaled(palette.at(nearest)) - scaled(sum)).length())
+            nearest = i;
+    }
+    return (scaled(palette.at(nearest)) - scaled(sum)).length() < 0.2 ? nearest + 1 : 0;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Hue)
@@ -80,6 +132,11 @@ private slots:
     void floorStripesAlternateWithTheSong();
     void nothingBeforeSlotZeroOrPastTheEnd_data();
     void nothingBeforeSlotZeroOrPastTheEnd();
+    void twiceTheSpeedSpreadsTheSlots();
+    void twiceTheSpeedJudgesTheSame();
+    void constantSpeedShowsEveryTempoAlike();
+    void colourBlindPaletteColoursTheLanes();
+    void fewerFlashesCalmTheInstrumentAndTheRays();
 
 private:
     QImage draw(const Song& song, double position, int activeNote = 0);
@@ -208,6 +265,111 @@ void TestField::nothingBeforeSlotZeroOrPastTheEnd()
     const QImage frame = draw(songOf(notes, 3), position);
     const QImage same = draw(songOf(sameNotes, 3), samePosition);
     QCOMPARE(frame, same);
+}
+
+// At 2x, slot k stands where slot 2k stands at 1x, and the field shows
+// half as many slots; the notes and their shadows keep their size.
+void TestField::twiceTheSpeedSpreadsTheSlots()
+{
+    QVector<int> far(12, 0);
+    far[6] = 2;
+    QVector<int> near(12, 0);
+    near[3] = 2;
+    const QImage atOne = blueAbove(draw(songOf(far, 2), 0.0), 1.5f);
+    field->settings.setScrollSpeedTenths(20);
+    const QImage atTwo = blueAbove(draw(songOf(near, 2), 0.0), 1.5f);
+    QVERIFY(pixelsSet(atOne) > 100);
+    QCOMPARE(atTwo, atOne);
+    QCOMPARE(FieldScene::slotsDrawn(2.0), 6);
+    QCOMPARE(FieldScene::slotsDrawn(1.0), FieldScene::VisibleSlots);
+    QCOMPARE(FieldScene::slotsDrawn(0.5), 21);
+    field->settings = Settings();
+}
+
+// The speed is the picture's alone: a play at 2x is judged as at 1x.
+void TestField::twiceTheSpeedJudgesTheSame()
+{
+    Song song = songOf(restsWith(24, { { 10, 1 }, { 11, 1 }, { 14, 2 }, { 18, 1 } }), 2);
+    const QString script = "@9.8 +1 @11.5 -1 @13.9 +2 -2 @18.3 +1 -1 @23";
+    Settings fast;
+    fast.setScrollSpeedTenths(20);
+    QList<int> judged[2];
+    const Settings settings[] = { Settings(), fast };
+    // Hidden, the window draws none of the replays' ticks.
+    window->hide();
+    for (int run = 0; run < 2; ++run) {
+        Replay replay(window, &song, settings[run]);
+        replay.play(script);
+        const PlayJudge& judge = replay.game->judge();
+        judged[run] = { judge.score, judge.combo, judge.tally.notesStruck(), judge.tally.failedBeats(),
+                        int(judge.tally.meanMs()) };
+    }
+    field = new FieldOnly;
+    static Song blank = songOf({ 0 }, 1);
+    field->setSong(&blank);
+    window->setScene(field);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(judged[1], judged[0]);
+    QCOMPARE(judged[0].at(2), 3);
+}
+
+// At a constant speed a note comes the same way at every tempo: 1.2 s
+// before its beat it stands as far from the line in a song of 100 BPM as
+// in one of 200, where it is 2 and 4 slots away.
+void TestField::constantSpeedShowsEveryTempoAlike()
+{
+    field->settings.setConstantSpeed(true);
+    QVector<int> notes(12, 0);
+    notes[8] = 2;
+    Song slow = songOf(notes, 2);
+    slow.bpm = 100;
+    Song fast = songOf(notes, 2);
+    fast.bpm = 200;
+    const QImage atSlow = blueAbove(draw(slow, 8 - 1200.0 / 600.0), 1.5f);
+    const QImage atFast = blueAbove(draw(fast, 8 - 1200.0 / 300.0), 1.5f);
+    QVERIFY(pixelsSet(atSlow) > 100);
+    QCOMPARE(atFast, atSlow);
+    // 1.2 s of the 1.5 the player set: four fifths of the way in.
+    const QImage expected = blueAbove(draw(songOf(QVector<int>{ 2 }, 2), -FieldScene::depthInView() * 0.8 / FieldScene::slotSpacing(field->settings, 120)), 1.5f);
+    QCOMPARE(expected, atSlow);
+    field->settings = Settings();
+}
+
+void TestField::colourBlindPaletteColoursTheLanes()
+{
+    field->settings.setColourBlindPalette(true);
+    const QImage frame = draw(songOf({ 0, 1, 2, 3, 4, 0 }, 4), -3.0);
+    for (int lane = 1; lane <= 4; ++lane) {
+        const QPoint tube = project(QVector3D(FieldScene::laneCentre(lane, 4), 0.5f, -0.8f));
+        QCOMPARE(nearestPaletteColour(frame, tube), lane);
+        const QPoint head = project(QVector3D(FieldScene::laneCentre(lane, 4), 0.5f, float(lane + 3)));
+        QCOMPARE(nearestPaletteColour(frame, head), lane);
+    }
+    field->settings = Settings();
+}
+
+// With fewer flashes the sounding instrument stands still, larger, and the
+// rays behind the menus and the field no longer turn.
+void TestField::fewerFlashesCalmTheInstrumentAndTheRays()
+{
+    field->settings.setFewerFlashes(true);
+    const Song song = songOf({ 0 }, 2);
+    const QImage sounding = draw(song, 0.0, 1);
+    for (int frame = 0; frame < 5; ++frame)
+        QCOMPARE(draw(song, 0.0, 1), sounding);
+    QVERIFY(draw(song, 0.0, 0) != sounding);
+    field->settings = Settings();
+
+    Settings calm;
+    calm.setFewerFlashes(true);
+    Settings::setForThisRun(calm);
+    BGSpinner spinner;
+    QMetaObject::invokeMethod(&spinner, "timeout");
+    QCOMPARE(spinner.angle, 0.0);
+    Settings::setForThisRun(Settings());
+    QMetaObject::invokeMethod(&spinner, "timeout");
+    QVERIFY(spinner.angle < 0.0);
 }
 
 QTEST_MAIN(TestField)

@@ -251,12 +251,15 @@ void TestGame::framesShowTheFlashesAndThePrompt_data()
     QTest::addColumn<bool>("missed");
     QTest::addColumn<bool>("factorRaised");
     QTest::addColumn<bool>("quitPrompt");
+    QTest::addColumn<bool>("fewerFlashes");
     QTest::addColumn<QString>("flash");
-    QTest::newRow("no flash") << false << false << false << QString();
-    QTest::newRow("MISSED") << true << false << false << QString("MISSED");
-    QTest::newRow("the large multiplier") << false << true << false << QString("2x");
-    QTest::newRow("MISSED wins over the multiplier") << true << true << false << QString("MISSED");
-    QTest::newRow("the quit prompt veils the frame") << false << false << true << QString();
+    QTest::newRow("no flash") << false << false << false << false << QString();
+    QTest::newRow("MISSED") << true << false << false << false << QString("MISSED");
+    QTest::newRow("the large multiplier") << false << true << false << false << QString("2x");
+    QTest::newRow("MISSED wins over the multiplier") << true << true << false << false << QString("MISSED");
+    QTest::newRow("the quit prompt veils the frame") << false << false << true << false << QString();
+    QTest::newRow("fewer flashes: a missed beat flashes nothing") << true << false << false << true << QString();
+    QTest::newRow("fewer flashes: nor does the multiplier") << false << true << false << true << QString();
 }
 
 void TestGame::framesShowTheFlashesAndThePrompt()
@@ -264,6 +267,7 @@ void TestGame::framesShowTheFlashesAndThePrompt()
     QFETCH(bool, missed);
     QFETCH(bool, factorRaised);
     QFETCH(bool, quitPrompt);
+    QFETCH(bool, fewerFlashes);
     QFETCH(QString, flash);
 
     // A window of its own that stays on screen: the replays' window is
@@ -273,6 +277,7 @@ void TestGame::framesShowTheFlashesAndThePrompt()
     Song song = songOf(restsWith(40, {}));
     Game* game = new Game;
     game->setSong(&song);
+    game->settings.setFewerFlashes(fewerFlashes);
     shown->setScene(game);
     game->timer.stop();
     // The rays stand still, so frames differ only where the state does.

@@ -16,6 +16,7 @@
 
 #include "BusyMachine.h"
 #include "GameProcess.h"
+#include "PinnedCores.h"
 #include "PlayerStrokes.h"
 #include "ResultsReading.h"
 #include "Screens.h"
@@ -29,7 +30,6 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
-#include <sched.h>
 
 namespace {
 
@@ -53,61 +53,17 @@ const int SettleMs = 300;
 // As long as CTest gives the whole walk.
 const int WalkTimeoutMs = 40 * 60 * 1000;
 
-// The cores the machine lets the test use: the game gets the last two,
-// everything else the rest, or all of them on a machine with fewer than
-// four.
-struct Cores
-{
-    QVector<int> game;
-    QVector<int> others;
-
-    static Cores ofThisMachine()
-    {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        sched_getaffinity(0, sizeof(set), &set);
-        QVector<int> all;
-        for (int core = 0; core < CPU_SETSIZE; ++core) {
-            if (CPU_ISSET(core, &set))
-                all << core;
-        }
-        Cores cores;
-        cores.game = all.mid(std::max(0, int(all.size()) - GameCores));
-        cores.others = all.size() >= 2 * GameCores ? all.mid(0, all.size() - GameCores) : all;
-        return cores;
-    }
-
-    static QString list(const QVector<int>& cores)
-    {
-        QStringList names;
-        for (int core : cores)
-            names << QString::number(core);
-        return names.join(',');
-    }
-
-    // This process, and whatever it starts from now on, on `cores`.
-    static void pinThisProcess(const QVector<int>& cores)
-    {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (int core : cores)
-            CPU_SET(core, &set);
-        sched_setaffinity(0, sizeof(set), &set);
-    }
-};
+using Cores = PinnedCores;
 
 const Cores& cores()
 {
-    static const Cores ofThisMachine = Cores::ofThisMachine();
+    static const Cores ofThisMachine = Cores::ofThisMachine(Cores::LastTwo);
     return ofThisMachine;
 }
 
 QByteArray loneNotesSong()
 {
-    QVector<int> notes(2 + 2 * LoneNotes + 2, 0);
-    for (int note = 0; note < LoneNotes; ++note)
-        notes[2 + 2 * note] = 1;
-    return PlayerStrokes::songText("Timing Walk", LoneNoteBpm, "EASY", notes);
+    return PlayerStrokes::loneNotesSong("Timing Walk", LoneNotes, LoneNoteBpm);
 }
 
 // What a play came to: the results as the screen shows them, and the
@@ -206,13 +162,7 @@ void TestPressTiming::initTestCase()
 bool TestPressTiming::startAtTheSongList(GameProcess& game)
 {
     game.setEnvironment("LP_NUM_THREADS", QString::number(GameCores));
-    if (!game.start("taskset", { "-c", Cores::list(cores().game), QString(HONKARAMA_BINARY_DIR "/honkarama") }))
-        return false;
-    window = game.waitForWindow();
-    if (window.isEmpty() || !waitForScreen(game, window, "title screen", showsTitleScreen))
-        return false;
-    game.keys(window, { "space" });
-    if (!waitForScreen(game, window, "main menu", showsMainMenu))
+    if (!startAtTheMainMenu(game, &window, "taskset", cores().gameArguments()))
         return false;
     game.keys(window, { "Return" });
     if (!waitForScreen(game, window, "song list", showsSongSelection))

@@ -110,9 +110,9 @@ void TestPreview::highlightedSongIsHeardThenStopped()
     QVERIFY(instrument);
     const SDLAudioObject* third = instrument->samples[2];
     QVERIFY(third->channel != -1);
-    QCOMPARE(channelVolume(third), SongPreview::InstrumentVolume);
-    QVERIFY(SongPreview::InstrumentVolume < SDLAudioObject::FullVolume);
-    QCOMPARE(channelVolume(noise), SongPreview::LoweredNoiseVolume);
+    // At the horn's and the menus' full volume, as a first start has them.
+    QCOMPARE(channelVolume(third), SDLAudioObject::FullVolume / SongPreview::InstrumentShare);
+    QCOMPARE(channelVolume(noise), SDLAudioObject::FullVolume / SongPreview::LoweredNoiseShare);
 
     const bool stays = leaveWith == "Down" || leaveWith == "A";
     const int thirdChannel = third->channel;

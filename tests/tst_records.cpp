@@ -8,6 +8,7 @@
 
 #include "BGSpinner.h"
 #include "FileContent.h"
+#include "GameFolders.h"
 #include "GameReplay.h"
 #include "MainMenu.h"
 #include "Records.h"
@@ -126,6 +127,20 @@ bool startOtherGames(QProcess* games, const QList<QStringList>& plays)
             return false;
     }
     return true;
+}
+
+// The player the test acts as cannot write the timing of the play into
+// the test's own player folder either; that line is not the records'.
+QStringList withoutTheTimingFile(const QStringList& lines)
+{
+    const QString file = GameFolders::ofThisRun().timingFile();
+    const QString folder = QFileInfo(file).path();
+    QStringList kept;
+    for (const QString& line : lines) {
+        if (!line.contains("'" + file + "'") && !line.contains("'" + folder + "'"))
+            kept << line;
+    }
+    return kept;
 }
 
 } // namespace
@@ -486,7 +501,7 @@ void TestRecords::damagedFileIsLeftAlone()
         // A song played to its end says so, and writes nothing.
         QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1")), QString("none"));
     }
-    QStringList lines = console.lines();
+    QStringList lines = withoutTheTimingFile(console.lines());
     lines.removeAll("failed beat");
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.at(0).startsWith(QString("Records file '%1' ").arg(path)), qPrintable(lines.at(0)));
@@ -571,7 +586,7 @@ void TestRecords::folderThePlayerCannotWriteEntersNothing()
         QCOMPARE(bestShown(playToEnd(&song, "@2.1 +1 -1 @4.1 +1 -1")), QString("not entered"));
     }
     QVERIFY(chmod(qPrintable(folder), 0755) == 0);
-    QStringList lines = console.lines();
+    QStringList lines = withoutTheTimingFile(console.lines());
     lines.removeAll("failed beat");
     QCOMPARE(lines, (QStringList{ "Records file '" + path + "' cannot be locked (permission denied); this result is not entered",
                                   "Score 200, longest streak 2; not entered in the records" }));

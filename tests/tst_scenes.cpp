@@ -203,9 +203,9 @@ void TestScenes::menuCyclesThroughItsItems_data()
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<int>("selected");
     QTest::newRow("down") << QList<int>{ Qt::Key_Down } << 1;
-    QTest::newRow("down from Exit wraps") << QList<int>{ Qt::Key_Down, Qt::Key_Down, Qt::Key_Down } << 0;
-    QTest::newRow("up from Start Game wraps") << QList<int>{ Qt::Key_Up } << 2;
-    QTest::newRow("up and down") << QList<int>{ Qt::Key_Up, Qt::Key_Up, Qt::Key_Down } << 2;
+    QTest::newRow("down from Exit wraps") << QList<int>{ Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down } << 0;
+    QTest::newRow("up from Start Game wraps") << QList<int>{ Qt::Key_Up } << 3;
+    QTest::newRow("up and down") << QList<int>{ Qt::Key_Up, Qt::Key_Up, Qt::Key_Down } << 3;
     QTest::newRow("other keys change nothing")
         << QList<int>{ Qt::Key_Down, Qt::Key_Escape, Qt::Key_Enter, Qt::Key_A, Qt::Key_1 } << 1;
 }

@@ -11,8 +11,10 @@
 #include "FileContent.h"
 #include "GameProcess.h"
 #include "PlayerStrokes.h"
+#include "ScreenKeys.h"
 #include "ScreenText.h"
 #include "Screens.h"
+#include "Settings.h"
 #include "Song.h"
 #include "SongLibrary.h"
 #include "XKeyboard.h"
@@ -38,6 +40,8 @@ const double AfterTheFlashMs = 1500.0;
 // runs back from there, so that it lies ahead of the cursor, in view.
 const int EditorBeat = 8;
 const int MarkedBeats = 4;
+// The calibration's picture is taken with its first notes near the line.
+const int CalibrationPictureMs = 1800;
 // How far a kept picture may be from a new one, as the mean difference of
 // a colour channel over the whole picture (0 to 255). Two runs differ
 // where the rays have turned, the highlighted entry sways, the sounding
@@ -109,6 +113,12 @@ bool showsLeftOutView(const QImage& shot)
         && title.shows(shot, heading, QPoint(int(shot.width() / 2.0 - title.width(heading) / 2.0), title.lineHeight()));
 }
 
+// The options' keys, shown over them by F1.
+bool showsOptionsKeys(const QImage& shot)
+{
+    return Screens::showsKeysPanel(shot, ScreenKeys::helpLines(ScreenKeys::Options, Settings()).size());
+}
+
 // "Marked 4–8" under the editor's beat label.
 bool showsMarkedRange(const QImage& shot)
 {
@@ -129,6 +139,9 @@ const QList<Picture>& pictures()
         { "song-list-left-out.png", "the song files left out, with why", showsLeftOutView },
         { "editor.png", "the song editor", Screens::showsEditor },
         { "editor-marked.png", "the song editor with beats marked", showsMarkedRange },
+        { "options.png", "the options screen", Screens::showsOptions },
+        { "calibration.png", "the calibration's beat", Screens::showsCalibration },
+        { "keys.png", "the options' keys over them", showsOptionsKeys },
     };
     return all;
 }
@@ -299,6 +312,22 @@ void TestScreenshots::screensOfARealGame()
 
     game->keys(window, { "Escape" });
     QVERIFY(waitForScreen(*game, window, "main menu after the editor", showsMainMenu));
+    // The options on their Display page, the scroll speed chosen; the
+    // calibration's beat a moment after it starts; the options' keys.
+    game->keys(window, { "Down", "Down", "Return" });
+    QVERIFY(waitForScreen(*game, window, "options", showsOptions));
+    game->keys(window, { "Right", "Right", "Right", "Down", "Down", "Down" });
+    QVERIFY(take("options.png", showsOptions, "options"));
+    game->keys(window, { "Up", "Up", "Up", "Left", "Left", "Down", "Down", "Return" });
+    QVERIFY(waitForScreen(*game, window, "calibration", showsCalibration));
+    QTest::qWait(CalibrationPictureMs);
+    QVERIFY(take("calibration.png", showsCalibration, "calibration"));
+    game->keys(window, { "Escape" });
+    QVERIFY(waitForScreen(*game, window, "options after the calibration", showsOptions));
+    game->keys(window, { "F1" });
+    QVERIFY(take("keys.png", showsOptionsKeys, "the options' keys"));
+    game->keys(window, { "Escape", "Escape" });
+    QVERIFY(waitForScreen(*game, window, "main menu after the options", showsMainMenu));
     game->keys(window, { "Up", "Return" });
     QVERIFY(game->waitForFinished());
     QCOMPARE(game->exitCode(), 0);

@@ -59,6 +59,9 @@ private slots:
     void readsTheHitErrorMeter();
     void readsTheBackingSettings_data();
     void readsTheBackingSettings();
+    void readsTheOptions_data();
+    void readsTheOptions();
+    void keepsWhatItRefused();
     void gameFollowsThePlayersKeys_data();
     void gameFollowsThePlayersKeys();
     void editorFollowsThePlayersKeys();
@@ -133,26 +136,19 @@ void TestSettings::readsTheFile_data()
     QTest::newRow("a list is not a key")
         << QByteArray("key1=D,F\nkey2=F\n") << Keys{ Qt::Key_1, Qt::Key_F, Qt::Key_3, Qt::Key_4 } << 0
         << QStringList{ "Setting key1 \"D,F\": not the name of one key; using 1" };
-    QTest::newRow("the menus' keys") << QByteArray("key1=Up\nkey2=Down\nkey3=Left\nkey4=Right\n") << DefaultKeys << 0
-                                     << QStringList{ "Setting key1 \"Up\": a key the screens use; using 1",
-                                                     "Setting key2 \"Down\": a key the screens use; using 2",
-                                                     "Setting key3 \"Left\": a key the screens use; using 3",
-                                                     "Setting key4 \"Right\": a key the screens use; using 4" };
-    QTest::newRow("the editor's keys") << QByteArray("key1=Home\nkey2=End\nkey3=Ins\nkey4=Del\n") << DefaultKeys << 0
-                                       << QStringList{ "Setting key1 \"Home\": a key the screens use; using 1",
-                                                       "Setting key2 \"End\": a key the screens use; using 2",
-                                                       "Setting key3 \"Ins\": a key the screens use; using 3",
-                                                       "Setting key4 \"Del\": a key the screens use; using 4" };
-    QTest::newRow("letters and keys the screens use")
-        << QByteArray("key1=P\nkey2=s\nkey3=Y\nkey4=Return\n") << DefaultKeys << 0
-        << QStringList{ "Setting key1 \"P\": a key the screens use; using 1",
-                        "Setting key2 \"s\": a key the screens use; using 2",
-                        "Setting key3 \"Y\": a key the screens use; using 3",
-                        "Setting key4 \"Return\": a key the screens use; using 4" };
-    QTest::newRow("Escape and F11, and a good key beside them")
-        << QByteArray("key1=Esc\nkey2=F\nkey3=F11\n") << Keys{ Qt::Key_1, Qt::Key_F, Qt::Key_3, Qt::Key_4 } << 0
-        << QStringList{ "Setting key1 \"Esc\": a key the screens use; using 1",
-                        "Setting key3 \"F11\": a key the screens use; using 3" };
+    QTest::newRow("the menus' and the editor's keys are the player's")
+        << QByteArray("key1=Up\nkey2=Home\nkey3=P\nkey4=y\n") << Keys{ Qt::Key_Up, Qt::Key_Home, Qt::Key_P, Qt::Key_Y }
+        << 0 << QStringList();
+    QTest::newRow("the keys the game keeps for itself")
+        << QByteArray("key1=Return\nkey2=Esc\nkey3=F1\nkey4=F11\n") << DefaultKeys << 0
+        << QStringList{ "Setting key1 \"Return\": a key the game keeps for itself (Return: choose); using 1",
+                        "Setting key2 \"Esc\": a key the game keeps for itself (Esc: back, and the pause in a song); "
+                        "using 2",
+                        "Setting key3 \"F1\": a key the game keeps for itself (F1: the keys of the screen); using 3",
+                        "Setting key4 \"F11\": a key the game keeps for itself (F11: fullscreen on or off); using 4" };
+    QTest::newRow("a kept key beside a good one")
+        << QByteArray("key1=F1\nkey2=F\n") << Keys{ Qt::Key_1, Qt::Key_F, Qt::Key_3, Qt::Key_4 } << 0
+        << QStringList{ "Setting key1 \"F1\": a key the game keeps for itself (F1: the keys of the screen); using 1" };
 
     QTest::newRow("two notes on one key: the later gives way")
         << QByteArray("key1=D\nkey2=D\n") << Keys{ Qt::Key_D, Qt::Key_2, Qt::Key_3, Qt::Key_4 } << 0
@@ -322,6 +318,81 @@ void TestSettings::readsTheBackingSettings()
     QTEST(settings.backingVolumePercent(), "volume");
     QTEST(settings.countInHeard(), "countIn");
     QCOMPARE(recorder.lines(), console);
+}
+
+// Each setting of the options screen read from its line, as the file
+// would write it back; a bad value costs its default and a console line.
+void TestSettings::readsTheOptions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("why");
+
+    const QString percent = "not a whole number of percent from 0 to 100";
+    const QString steps = "not a number from 0.5 to 2.0 in steps of 0.1";
+    const QString onOff = "neither on nor off";
+    QTest::newRow("horn volume") << "hornVolume" << "50" << "50" << QString();
+    QTest::newRow("horn volume silent") << "hornVolume" << "0" << "0" << QString();
+    QTest::newRow("horn volume above full") << "hornVolume" << "101" << "100" << percent;
+    QTest::newRow("menu volume") << "menuVolume" << "35" << "35" << QString();
+    QTest::newRow("menu volume not whole") << "menuVolume" << "3.5" << "100" << percent;
+    QTest::newRow("scroll speed") << "scrollSpeed" << "1.5" << "1.5" << QString();
+    QTest::newRow("scroll speed at its least, written shorter") << "scrollSpeed" << ".5" << "0.5" << QString();
+    QTest::newRow("scroll speed at its most, a whole number") << "scrollSpeed" << "2" << "2.0" << QString();
+    QTest::newRow("scroll speed between steps") << "scrollSpeed" << "1.25" << "1.0" << steps;
+    QTest::newRow("scroll speed too fast") << "scrollSpeed" << "2.1" << "1.0" << steps;
+    QTest::newRow("scroll speed a word") << "scrollSpeed" << "fast" << "1.0" << steps;
+    QTest::newRow("constant speed") << "constantSpeed" << "on" << "on" << QString();
+    QTest::newRow("constant speed neither") << "constantSpeed" << "yes" << "off" << onOff;
+    QTest::newRow("note travel") << "noteTravelMs" << "2250" << "2250" << QString();
+    QTest::newRow("note travel too short") << "noteTravelMs" << "499" << "1500"
+                                           << "not a whole number of milliseconds from 500 to 10000";
+    QTest::newRow("colour-blind palette") << "colourBlindPalette" << "on" << "on" << QString();
+    QTest::newRow("colour-blind palette in capitals") << "colourBlindPalette" << "ON" << "off" << onOff;
+    QTest::newRow("fewer flashes") << "fewerFlashes" << "on" << "on" << QString();
+    QTest::newRow("fewer flashes empty") << "fewerFlashes" << "" << "off" << onOff;
+}
+
+void TestSettings::readsTheOptions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, why);
+    ConsoleRecorder recorder;
+    const Settings settings = Settings::fromValues({ { name, value } });
+    QTEST(settings.valueText(name), "read");
+    const QString line =
+        why.isEmpty() ? QString() : QString("Setting %1 \"%2\": %3; using %4").arg(name, value, why, settings.valueText(name));
+    QCOMPARE(settings.refusalOf(name), line);
+    QCOMPARE(recorder.lines(), line.isEmpty() ? QStringList() : QStringList{ line });
+}
+
+// What the options screen marks: the console's line for each setting whose
+// counting line was refused, and the other lines the file gave in vain. A
+// refusal ends with a later good line, and with a change on the screen.
+void TestSettings::keepsWhatItRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.ini");
+    QVERIFY(writeFile(path, "inputOffsetMs=500\nkey1=Esc\nkey2=5\nkey2=D\nkey3=D\nhitErrorMeter=no\n"
+                            "hitErrorMeter=on\nvolume=50\nno equals sign\n"));
+    ConsoleRecorder recorder;
+    Settings settings = Settings::fromFile(path);
+    QCOMPARE(settings.refusalOf("inputOffsetMs"),
+             QString("Setting inputOffsetMs \"500\": not a whole number of milliseconds from -300 to 300; using 0"));
+    QCOMPARE(settings.refusalOf("key1"), QString("Setting key1 \"Esc\": a key the game keeps for itself (Esc: back, and "
+                                                 "the pause in a song); using 1"));
+    QCOMPARE(settings.refusalOf("key2"), QString());
+    QCOMPARE(settings.refusalOf("key3"), QString("Setting key3 \"D\": also the key of key2; using 3"));
+    QCOMPARE(settings.refusalOf("hitErrorMeter"), QString());
+    QCOMPARE(settings.otherRefusals(), (QStringList{ "Setting no equals sign is not a name, \"=\" and a value; ignored",
+                                                     "Setting volume is unknown; ignored" }));
+    QCOMPARE(recorder.lines().size(), 6);
+
+    settings.setInputOffsetMs(12);
+    QCOMPARE(settings.refusalOf("inputOffsetMs"), QString());
+    QCOMPARE(settings.valueText("inputOffsetMs"), QString("12"));
 }
 
 void TestSettings::readsTheHitErrorMeter()

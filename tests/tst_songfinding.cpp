@@ -141,7 +141,7 @@ Pcm heardSample(int note)
         return Pcm();
     Pcm pcm = pcmOf(QByteArray(reinterpret_cast<const char*>(clip.chunk->abuf), int(clip.chunk->alen)));
     for (qint16& value : pcm)
-        value = qint16(value * SongPreview::InstrumentVolume / SDLAudioObject::FullVolume);
+        value = qint16(value * (SDLAudioObject::FullVolume / SongPreview::InstrumentShare) / SDLAudioObject::FullVolume);
     return pcm;
 }
 

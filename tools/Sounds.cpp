@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -328,6 +329,38 @@ Sound makeVuvuzelaNote(int note)
         sound.samples[i] = breathSwell(frame) * tone[i] + breath[i];
     }
     scale(sound.samples, decibelsToGain(kNotePeakDecibels) / peak(sound.samples));
+    return sound;
+}
+
+// --- The beat's click --------------------------------------------------------
+
+// A woodblock's knock: two partials that die away within a few tens of
+// milliseconds, over a tick of noise at the strike. It starts at its first
+// frame, so that the beat is heard where the click begins.
+constexpr int kClickFrames = 2205;             // 50 ms
+constexpr double kClickPartials[] = {1760.0, 4620.0};
+constexpr double kClickPartialGains[] = {1.0, 0.35};
+constexpr double kClickDecayMs = 9.0;
+constexpr double kClickStrikeMs = 1.5;
+constexpr double kClickStrikeGain = 0.4;
+constexpr double kClickPeakDecibels = -4.0;
+
+Sound makeClick()
+{
+    Prng random(0xC11C4ull);
+    const std::vector<double> strike = whiteNoise(kClickFrames, random);
+    Sound sound;
+    sound.samples.resize(std::size_t(kClickFrames));
+    for (int frame = 0; frame < kClickFrames; ++frame) {
+        const double ms = frame * 1000.0 / kSampleRate;
+        double value = 0.0;
+        for (std::size_t partial = 0; partial < std::size(kClickPartials); ++partial)
+            value += kClickPartialGains[partial] * std::sin(kTwoPi * kClickPartials[partial] * frame / kSampleRate);
+        value *= std::exp(-ms / kClickDecayMs);
+        value += kClickStrikeGain * strike[std::size_t(frame)] * std::exp(-ms / kClickStrikeMs);
+        sound.samples[std::size_t(frame)] = value;
+    }
+    scale(sound.samples, decibelsToGain(kClickPeakDecibels) / peak(sound.samples));
     return sound;
 }
 

@@ -10,3 +10,6 @@ Sound makeVuvuzelaNote(int note);
 
 // The stadium behind the menus: crowd murmur and distant horns.
 Sound makeStadiumNoise();
+
+// A beat to keep time by: a short, dry wooden click.
+Sound makeClick();

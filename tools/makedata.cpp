@@ -60,6 +60,10 @@ bool makeEverything(const QDir &directory, QTextStream &err)
         err << "makedata: cannot write noise.wav" << Qt::endl;
         return false;
     }
+    if (!writeWav(directory.filePath(QStringLiteral("click.wav")), makeClick())) {
+        err << "makedata: cannot write click.wav" << Qt::endl;
+        return false;
+    }
     return true;
 }
 

@@ -15,6 +15,8 @@ const char* const Logo = "logo.png";
 const char* const Grass = "grass.png";
 const char* const Shadow = "shadow.png";
 const char* const Noise = "noise.wav";
+// The beat's click, on every beat of the calibration.
+const char* const Click = "click.wav";
 const int VuvuzelaNotes = 4;
 // No picture or sample of the game's comes near this; a larger file is
 // not read.
@@ -29,7 +31,7 @@ inline QString vuvuzelaSample(int note)
 inline QStringList all()
 {
     QStringList names;
-    for (const char* name : { MenuBackground, Logo, Grass, Shadow, Noise })
+    for (const char* name : { MenuBackground, Logo, Grass, Shadow, Noise, Click })
         names << QString::fromLatin1(name);
     for (int note = 1; note <= VuvuzelaNotes; ++note)
         names << vuvuzelaSample(note);

@@ -24,6 +24,7 @@ const QString SongSuffix = QStringLiteral(".song");
 const QString PlayerFolderName = QStringLiteral("honkarama");
 const QString RecordsFileName = QStringLiteral("records.json");
 const QString SettingsFileName = QStringLiteral("settings.ini");
+const QString TimingFileName = QStringLiteral("timing.json");
 const QString SongListFileName = QStringLiteral("song-list.json");
 
 qint64 nsOf(const timespec& time)
@@ -266,6 +267,11 @@ QString GameFolders::songListFile() const
 QString GameFolders::settingsFile() const
 {
     return playerConfigFolder + QLatin1Char('/') + SettingsFileName;
+}
+
+QString GameFolders::timingFile() const
+{
+    return playerDataFolder + QLatin1Char('/') + TimingFileName;
 }
 
 QStringList GameFolders::description() const

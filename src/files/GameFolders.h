@@ -114,6 +114,8 @@ public:
     QString settingsFile() const;
     // The song list's order and when each song was last played.
     QString songListFile() const;
+    // The timing of the player's last plays.
+    QString timingFile() const;
 
     // What the console says at start-up: the folders this run uses for the
     // songs, the records and the settings.

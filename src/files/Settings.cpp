@@ -2,97 +2,40 @@
 
 #include "ConsoleText.h"
 #include "RegularFile.h"
+#include "ReservedKeys.h"
+#include "SettingsFile.h"
 
 #include <QKeySequence>
 #include <QStringList>
-#include <QTextStream>
+#include <cmath>
 
 namespace {
 
-const char* const InputOffsetName = "inputOffsetMs";
-const char* const HitErrorMeterName = "hitErrorMeter";
 const char* const OnValue = "on";
 const char* const OffValue = "off";
-const char* const AudioBufferFramesName = "audioBufferFrames";
-const char* const BackingVolumeName = "backingVolume";
-const char* const CountInName = "countIn";
-// The section of the settings that need none, as other tools write it.
-const char* const TopSection = "General";
 const int DefaultInputOffsetMs = 0;
-// A settings file holds a few lines; one larger than this is no settings
-// file, and is not read.
-const qint64 LargestFile = 1024 * 1024;
+const double TenthsPerUnit = 10.0;
 
-// Keys the screens already use: the menus' arrows and Return, the editor's
-// Home, End, Insert, Delete, P and S, the quit prompt's Y, Escape
-// everywhere, and the window's F11, which switches fullscreen. A note on
-// one of them would take it away from its screen.
-const int ScreenKeys[] = { Qt::Key_Up,     Qt::Key_Down,   Qt::Key_Left, Qt::Key_Right, Qt::Key_Return,
-                           Qt::Key_Escape, Qt::Key_Home,   Qt::Key_End,  Qt::Key_Insert, Qt::Key_Delete,
-                           Qt::Key_P,      Qt::Key_S,      Qt::Key_Y,    Qt::Key_F11 };
-
-QString keyName(int note)
+QString onOrOffText(bool on)
 {
-    return QStringLiteral("key%1").arg(note);
+    return QString::fromLatin1(on ? OnValue : OffValue);
 }
 
-int defaultKey(int note)
+QString refusalLine(const QString& name, const QString& value, const QString& why, const QString& used)
 {
-    return Qt::Key_0 + note;
+    return QStringLiteral("Setting %1 \"%2\": %3; using %4").arg(printable(name), printable(value), why, used);
 }
 
-QString keyText(int key)
+QString tenthsText(int tenths)
 {
-    return QKeySequence(key).toString(QKeySequence::PortableText);
-}
-
-bool isScreenKey(int key)
-{
-    for (int used : ScreenKeys) {
-        if (key == used)
-            return true;
-    }
-    return false;
-}
-
-void reject(const QString& name, const QString& value, const QString& why, const QString& used)
-{
-    qWarning("Setting %s \"%s\": %s; using %s", qPrintable(printable(name)), qPrintable(printable(value)),
-             qPrintable(why), qPrintable(used));
-}
-
-// The whole number of `unit` that the setting `name` gives as `value`,
-// when it lies from `lowest` to `highest`; otherwise one console line and
-// `fallback`.
-int wholeNumberIn(const char* name, const QString& value, int lowest, int highest, const char* unit, int fallback)
-{
-    bool isNumber = false;
-    const int number = value.toInt(&isNumber);
-    if (isNumber && number >= lowest && number <= highest)
-        return number;
-    reject(QString::fromLatin1(name), value,
-           QStringLiteral("not a whole number of %1 from %2 to %3").arg(QLatin1String(unit)).arg(lowest).arg(highest),
-           QString::number(fallback));
-    return fallback;
-}
-
-// Whether the setting `name` is "on" by `value`; for anything but "on" and
-// "off", one console line and `fallback`.
-bool onOrOff(const char* name, const QString& value, bool fallback)
-{
-    if (value == QLatin1String(OnValue) || value == QLatin1String(OffValue))
-        return value == QLatin1String(OnValue);
-    reject(QString::fromLatin1(name), value,
-           QStringLiteral("neither %1 nor %2").arg(QLatin1String(OnValue), QLatin1String(OffValue)),
-           QString::fromLatin1(fallback ? OnValue : OffValue));
-    return fallback;
+    return QString::number(tenths / TenthsPerUnit, 'f', 1);
 }
 
 // The note whose key the setting names, 0 for another setting.
 int noteOfName(const QString& name)
 {
     for (int note = 1; note <= Settings::NoteCount; ++note) {
-        if (name == keyName(note))
+        if (name == Settings::keyName(note))
             return note;
     }
     return 0;
@@ -110,32 +53,9 @@ int singleKey(const QString& value)
     return key;
 }
 
-// The settings of the file, name and value, in the order of its lines. A
-// line that is neither a comment, a section nor a setting gives one console
-// line.
-QList<QPair<QString, QString>> entriesOf(QTextStream& in)
+QString reservedWhy(const ReservedKeys::Reserved& reserved)
 {
-    QList<QPair<QString, QString>> entries;
-    QString section;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
-            continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2).trimmed();
-            if (section == QLatin1String(TopSection))
-                section.clear();
-            continue;
-        }
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0) {
-            qWarning("Setting %s is not a name, \"=\" and a value; ignored", qPrintable(printable(line)));
-            continue;
-        }
-        const QString name = line.left(equals).trimmed();
-        entries << qMakePair(section.isEmpty() ? name : section + QLatin1Char('/') + name, line.mid(equals + 1).trimmed());
-    }
-    return entries;
+    return QStringLiteral("a key the game keeps for itself (%1: %2)").arg(reserved.name, reserved.does);
 }
 
 Settings& current()
@@ -149,7 +69,34 @@ Settings& current()
 Settings::Settings()
 {
     for (int note = 1; note <= NoteCount; ++note)
-        keys[note - 1] = defaultKey(note);
+        keys[note - 1] = defaultKeyOfNote(note);
+}
+
+QString Settings::keyName(int note)
+{
+    return QStringLiteral("key%1").arg(note);
+}
+
+QStringList Settings::names()
+{
+    QStringList all;
+    for (int note = 1; note <= NoteCount; ++note)
+        all << keyName(note);
+    for (const char* name : { InputOffsetName, HitErrorMeterName, AudioBufferFramesName, HornVolumeName, MenuVolumeName,
+                              BackingVolumeName, CountInName, ScrollSpeedName, ConstantSpeedName, NoteTravelName,
+                              ColourBlindPaletteName, FewerFlashesName })
+        all << QString::fromLatin1(name);
+    return all;
+}
+
+int Settings::defaultKeyOfNote(int note)
+{
+    return Qt::Key_0 + note;
+}
+
+QString Settings::keyText(int key)
+{
+    return QKeySequence(key).toString(QKeySequence::PortableText);
 }
 
 Settings Settings::fromFile(const QString& path)
@@ -158,14 +105,23 @@ Settings Settings::fromFile(const QString& path)
         return Settings();
     QByteArray content;
     QString why;
-    if (RegularFile::read(path, LargestFile, &content, &why) != RegularFile::Read) {
-        qWarning("Settings file '%s' cannot be read (%s); using the default settings", qPrintable(printable(path)),
-                 qPrintable(why));
-        return Settings();
+    if (RegularFile::read(path, SettingsFile::LargestFile, &content, &why) != RegularFile::Read) {
+        Settings defaults;
+        defaults.otherLines << QStringLiteral("Settings file '%1' cannot be read (%2); using the default settings")
+                                   .arg(printable(path), why);
+        qWarning("%s", qPrintable(defaults.otherLines.last()));
+        return defaults;
     }
-    QTextStream in(&content, QIODevice::ReadOnly);
-    in.setCodec("UTF-8");
-    return fromEntries(entriesOf(in));
+    const SettingsFile::Reading reading = SettingsFile::read(content);
+    QStringList refused;
+    for (const QString& line : reading.notSettings) {
+        refused << QStringLiteral("Setting %1 is not a name, \"=\" and a value; ignored").arg(printable(line));
+        qWarning("%s", qPrintable(refused.last()));
+    }
+    QList<Entry> entries;
+    for (const SettingsFile::SettingLine& setting : reading.settings)
+        entries << Entry(setting.name, setting.value);
+    return fromEntries(entries, refused);
 }
 
 Settings Settings::fromValues(const QVariantMap& values)
@@ -173,32 +129,113 @@ Settings Settings::fromValues(const QVariantMap& values)
     QList<Entry> entries;
     for (auto value = values.constBegin(); value != values.constEnd(); ++value)
         entries << Entry(value.key(), value.value().toString());
-    return fromEntries(entries);
+    return fromEntries(entries, QStringList());
 }
 
-Settings Settings::fromEntries(const QList<Entry>& entries)
+Settings Settings::fromEntries(const QList<Entry>& entries, const QStringList& lineRefusals)
 {
     Settings settings;
+    settings.otherLines = lineRefusals;
     bool chosen[NoteCount] = {};
-    for (const Entry& entry : entries) {
-        const int note = noteOfName(entry.first);
-        if (note > 0)
-            settings.readKey(note, entry.second, chosen);
-        else if (entry.first == QLatin1String(InputOffsetName))
-            settings.readInputOffset(entry.second);
-        else if (entry.first == QLatin1String(HitErrorMeterName))
-            settings.readHitErrorMeter(entry.second);
-        else if (entry.first == QLatin1String(AudioBufferFramesName))
-            settings.readAudioBufferFrames(entry.second);
-        else if (entry.first == QLatin1String(BackingVolumeName))
-            settings.readBackingVolume(entry.second);
-        else if (entry.first == QLatin1String(CountInName))
-            settings.readCountIn(entry.second);
-        else
-            qWarning("Setting %s is unknown; ignored", qPrintable(printable(entry.first)));
-    }
+    for (const Entry& entry : entries)
+        settings.read(entry, chosen);
     settings.giveCollidingKeysTheirDefaults(chosen);
     return settings;
+}
+
+// A later line of a setting takes the place of an earlier one, its
+// refusal included.
+void Settings::read(const Entry& entry, bool chosen[NoteCount])
+{
+    const QString& name = entry.first;
+    const QString& value = entry.second;
+    refusals.remove(name);
+    const int note = noteOfName(name);
+    if (note > 0)
+        readKey(note, value, chosen);
+    else if (name == QLatin1String(InputOffsetName))
+        offsetMs = wholeNumber(InputOffsetName, value, -MaxInputOffsetMs, MaxInputOffsetMs, "milliseconds",
+                               DefaultInputOffsetMs);
+    else if (name == QLatin1String(HitErrorMeterName))
+        meterShown = onOrOff(HitErrorMeterName, value, false);
+    else if (name == QLatin1String(AudioBufferFramesName))
+        bufferFrames = wholeNumber(AudioBufferFramesName, value, MinAudioBufferFrames, MaxAudioBufferFrames, "frames",
+                                   DefaultAudioBufferFrames);
+    else if (name == QLatin1String(BackingVolumeName))
+        backingPercent = wholeNumber(BackingVolumeName, value, 0, MaxVolumePercent, "percent", DefaultBackingVolume);
+    else if (name == QLatin1String(CountInName))
+        countInOn = onOrOff(CountInName, value, true);
+    else if (name == QLatin1String(HornVolumeName))
+        hornPercent = wholeNumber(HornVolumeName, value, 0, MaxVolumePercent, "percent", MaxVolumePercent);
+    else if (name == QLatin1String(MenuVolumeName))
+        menuPercent = wholeNumber(MenuVolumeName, value, 0, MaxVolumePercent, "percent", MaxVolumePercent);
+    else if (name == QLatin1String(ScrollSpeedName))
+        readScrollSpeed(value);
+    else if (name == QLatin1String(ConstantSpeedName))
+        constantSpeedOn = onOrOff(ConstantSpeedName, value, false);
+    else if (name == QLatin1String(NoteTravelName))
+        travelMs = wholeNumber(NoteTravelName, value, MinNoteTravelMs, MaxNoteTravelMs, "milliseconds",
+                               DefaultNoteTravelMs);
+    else if (name == QLatin1String(ColourBlindPaletteName))
+        colourBlind = onOrOff(ColourBlindPaletteName, value, false);
+    else if (name == QLatin1String(FewerFlashesName))
+        fewerFlashesOn = onOrOff(FewerFlashesName, value, false);
+    else {
+        otherLines << QStringLiteral("Setting %1 is unknown; ignored").arg(printable(name));
+        qWarning("%s", qPrintable(otherLines.last()));
+    }
+}
+
+void Settings::refuse(const QString& name, const QString& line)
+{
+    refusals.insert(name, line);
+    qWarning("%s", qPrintable(line));
+}
+
+// The whole number of `unit` that the setting `name` gives as `value`,
+// when it lies from `lowest` to `highest`; otherwise one console line and
+// `fallback`.
+int Settings::wholeNumber(const char* name, const QString& value, int lowest, int highest, const char* unit,
+                          int fallback)
+{
+    bool isNumber = false;
+    const int number = value.toInt(&isNumber);
+    if (isNumber && number >= lowest && number <= highest)
+        return number;
+    const QString why =
+        QStringLiteral("not a whole number of %1 from %2 to %3").arg(QLatin1String(unit)).arg(lowest).arg(highest);
+    refuse(QString::fromLatin1(name), refusalLine(QString::fromLatin1(name), value, why, QString::number(fallback)));
+    return fallback;
+}
+
+// Whether the setting `name` is "on" by `value`; for anything but "on" and
+// "off", one console line and `fallback`.
+bool Settings::onOrOff(const char* name, const QString& value, bool fallback)
+{
+    if (value == QLatin1String(OnValue) || value == QLatin1String(OffValue))
+        return value == QLatin1String(OnValue);
+    const QString why = QStringLiteral("neither %1 nor %2").arg(QLatin1String(OnValue), QLatin1String(OffValue));
+    refuse(QString::fromLatin1(name), refusalLine(QString::fromLatin1(name), value, why, onOrOffText(fallback)));
+    return fallback;
+}
+
+// A number such as "1.5", in tenths from 0.5 to 2.
+void Settings::readScrollSpeed(const QString& value)
+{
+    bool isNumber = false;
+    const double speed = value.toDouble(&isNumber);
+    const double tenths = speed * TenthsPerUnit;
+    const long whole = std::lround(tenths);
+    const bool inSteps = isNumber && std::abs(tenths - whole) < 1e-6;
+    if (inSteps && whole >= MinScrollTenths && whole <= MaxScrollTenths) {
+        scrollTenths = int(whole);
+        return;
+    }
+    scrollTenths = DefaultScrollTenths;
+    const QString why = QStringLiteral("not a number from %1 to %2 in steps of 0.1")
+                            .arg(tenthsText(MinScrollTenths), tenthsText(MaxScrollTenths));
+    refuse(QString::fromLatin1(ScrollSpeedName),
+           refusalLine(QString::fromLatin1(ScrollSpeedName), value, why, tenthsText(DefaultScrollTenths)));
 }
 
 // A bad key puts the note back on its default, as its console line says.
@@ -209,16 +246,16 @@ void Settings::readKey(int note, const QString& value, bool chosen[NoteCount])
     QString why;
     if (key == 0)
         why = QStringLiteral("not the name of one key");
-    else if (isScreenKey(key))
-        why = QStringLiteral("a key the screens use");
+    else if (const ReservedKeys::Reserved* reserved = ReservedKeys::takenBy(key))
+        why = reservedWhy(*reserved);
     if (!why.isEmpty()) {
-        reject(name, value, why, keyText(defaultKey(note)));
-        keys[note - 1] = defaultKey(note);
+        refuse(name, refusalLine(name, value, why, keyText(defaultKeyOfNote(note))));
+        keys[note - 1] = defaultKeyOfNote(note);
         chosen[note - 1] = false;
         return;
     }
     keys[note - 1] = key;
-    chosen[note - 1] = key != defaultKey(note);
+    chosen[note - 1] = key != defaultKeyOfNote(note);
 }
 
 // Two notes on one key: the one the player moved away from its default
@@ -235,42 +272,16 @@ void Settings::giveCollidingKeysTheirDefaults(bool chosen[NoteCount])
                     continue;
                 const int yielding = chosen[later] ? later : earlier;
                 const int keeping = yielding == later ? earlier : later;
-                qWarning("Setting %s \"%s\": also the key of %s; using %s", qPrintable(keyName(yielding + 1)),
-                         qPrintable(keyText(keys[yielding])), qPrintable(keyName(keeping + 1)),
-                         qPrintable(keyText(defaultKey(yielding + 1))));
-                keys[yielding] = defaultKey(yielding + 1);
+                const QString name = keyName(yielding + 1);
+                refuse(name, refusalLine(name, keyText(keys[yielding]),
+                                         QStringLiteral("also the key of %1").arg(keyName(keeping + 1)),
+                                         keyText(defaultKeyOfNote(yielding + 1))));
+                keys[yielding] = defaultKeyOfNote(yielding + 1);
                 chosen[yielding] = false;
                 collided = true;
             }
         }
     }
-}
-
-void Settings::readInputOffset(const QString& value)
-{
-    offsetMs = wholeNumberIn(InputOffsetName, value, -MaxInputOffsetMs, MaxInputOffsetMs, "milliseconds",
-                             DefaultInputOffsetMs);
-}
-
-void Settings::readAudioBufferFrames(const QString& value)
-{
-    bufferFrames = wholeNumberIn(AudioBufferFramesName, value, MinAudioBufferFrames, MaxAudioBufferFrames, "frames",
-                                 DefaultAudioBufferFrames);
-}
-
-void Settings::readHitErrorMeter(const QString& value)
-{
-    meterShown = onOrOff(HitErrorMeterName, value, false);
-}
-
-void Settings::readBackingVolume(const QString& value)
-{
-    backingPercent = wholeNumberIn(BackingVolumeName, value, 0, MaxVolumePercent, "percent", DefaultBackingVolume);
-}
-
-void Settings::readCountIn(const QString& value)
-{
-    countInOn = onOrOff(CountInName, value, true);
 }
 
 int Settings::noteOfKey(int key) const
@@ -285,6 +296,130 @@ int Settings::noteOfKey(int key) const
 int Settings::keyOfNote(int note) const
 {
     return note >= 1 && note <= NoteCount ? keys[note - 1] : 0;
+}
+
+QString Settings::whyNotKeyOf(int note, int key) const
+{
+    if (const ReservedKeys::Reserved* reserved = ReservedKeys::takenBy(key))
+        return reservedWhy(*reserved);
+    // What the file could not name again, a modifier alone for one, cannot
+    // be kept.
+    if (key == 0 || singleKey(keyText(key)) != key)
+        return QStringLiteral("not a key the settings file can name");
+    const int other = noteOfKey(key);
+    if (other != 0 && other != note)
+        return QStringLiteral("also the key of %1").arg(keyName(other));
+    return QString();
+}
+
+void Settings::setKeyOfNote(int note, int key)
+{
+    if (note < 1 || note > NoteCount)
+        return;
+    keys[note - 1] = key;
+    refusals.remove(keyName(note));
+}
+
+void Settings::setInputOffsetMs(int ms)
+{
+    offsetMs = qBound(-MaxInputOffsetMs, ms, MaxInputOffsetMs);
+    refusals.remove(QLatin1String(InputOffsetName));
+}
+
+void Settings::setHitErrorMeter(bool shown)
+{
+    meterShown = shown;
+    refusals.remove(QLatin1String(HitErrorMeterName));
+}
+
+void Settings::setAudioBufferFrames(int frames)
+{
+    bufferFrames = qBound(MinAudioBufferFrames, frames, MaxAudioBufferFrames);
+    refusals.remove(QLatin1String(AudioBufferFramesName));
+}
+
+void Settings::setBackingVolumePercent(int percent)
+{
+    backingPercent = qBound(0, percent, MaxVolumePercent);
+    refusals.remove(QLatin1String(BackingVolumeName));
+}
+
+void Settings::setCountIn(bool heard)
+{
+    countInOn = heard;
+    refusals.remove(QLatin1String(CountInName));
+}
+
+void Settings::setHornVolumePercent(int percent)
+{
+    hornPercent = qBound(0, percent, MaxVolumePercent);
+    refusals.remove(QLatin1String(HornVolumeName));
+}
+
+void Settings::setMenuVolumePercent(int percent)
+{
+    menuPercent = qBound(0, percent, MaxVolumePercent);
+    refusals.remove(QLatin1String(MenuVolumeName));
+}
+
+void Settings::setScrollSpeedTenths(int tenths)
+{
+    scrollTenths = qBound(MinScrollTenths, tenths, MaxScrollTenths);
+    refusals.remove(QLatin1String(ScrollSpeedName));
+}
+
+void Settings::setConstantSpeed(bool constant)
+{
+    constantSpeedOn = constant;
+    refusals.remove(QLatin1String(ConstantSpeedName));
+}
+
+void Settings::setNoteTravelMs(int ms)
+{
+    travelMs = qBound(MinNoteTravelMs, ms, MaxNoteTravelMs);
+    refusals.remove(QLatin1String(NoteTravelName));
+}
+
+void Settings::setColourBlindPalette(bool on)
+{
+    colourBlind = on;
+    refusals.remove(QLatin1String(ColourBlindPaletteName));
+}
+
+void Settings::setFewerFlashes(bool on)
+{
+    fewerFlashesOn = on;
+    refusals.remove(QLatin1String(FewerFlashesName));
+}
+
+QString Settings::valueText(const QString& name) const
+{
+    const int note = noteOfName(name);
+    if (note > 0)
+        return keyText(keyOfNote(note));
+    const struct
+    {
+        const char* name;
+        QString value;
+    } values[] = {
+        { InputOffsetName, QString::number(offsetMs) },
+        { HitErrorMeterName, onOrOffText(meterShown) },
+        { AudioBufferFramesName, QString::number(bufferFrames) },
+        { BackingVolumeName, QString::number(backingPercent) },
+        { CountInName, onOrOffText(countInOn) },
+        { HornVolumeName, QString::number(hornPercent) },
+        { MenuVolumeName, QString::number(menuPercent) },
+        { ScrollSpeedName, tenthsText(scrollTenths) },
+        { ConstantSpeedName, onOrOffText(constantSpeedOn) },
+        { NoteTravelName, QString::number(travelMs) },
+        { ColourBlindPaletteName, onOrOffText(colourBlind) },
+        { FewerFlashesName, onOrOffText(fewerFlashesOn) },
+    };
+    for (const auto& value : values) {
+        if (name == QLatin1String(value.name))
+            return value.value;
+    }
+    return QString();
 }
 
 const Settings& Settings::ofThisRun()

@@ -1,5 +1,7 @@
 #include "BGSpinner.h"
 
+#include "Settings.h"
+
 #include <GL/gl.h>
 
 namespace {
@@ -38,9 +40,11 @@ void BGSpinner::stop()
     // on to the next scene goes on without a jump.
 }
 
+// With fewer flashes the rays stand still.
 void BGSpinner::timeout()
 {
-    angle -= DegreesPerTurn;
+    if (!Settings::ofThisRun().showsFewerFlashes())
+        angle -= DegreesPerTurn;
 }
 
 void BGSpinner::paint(QSize size)

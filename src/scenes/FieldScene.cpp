@@ -82,7 +82,32 @@ const GLfloat InstrumentColours[][3] = {
     { 0.6f, 0, 0 },
     { 0.6f, 0.6f, 0 },
 };
+// For every kind of colour vision: blue, orange, sky blue and vermilion
+// (Okabe and Ito's colours), which differ in lightness too, lit as the
+// standard ones are.
+const GLfloat ColourBlindNoteColours[][3] = {
+    { 0.0f, 0.38f, 0.59f },  // 1 blue
+    { 0.78f, 0.53f, 0.0f },  // 2 orange
+    { 0.29f, 0.6f, 0.78f },  // 3 sky blue
+    { 0.72f, 0.31f, 0.0f },  // 4 vermilion
+};
+const GLfloat ColourBlindInstrumentColours[][3] = {
+    { 0.0f, 0.31f, 0.48f },
+    { 0.63f, 0.43f, 0.0f },
+    { 0.24f, 0.49f, 0.63f },
+    { 0.58f, 0.25f, 0.0f },
+};
 const int ColouredLanes = 4;
+// With fewer flashes the sounding instrument stands still at the middle
+// of its sizes.
+const float SteadySoundingScale = 1.2f;
+// Notes come in at the depth they always did, whatever the spacing.
+const double NotesAhead = FieldScene::VisibleSlots - 1;
+// The spacing at a constant speed keeps within these: at the closest,
+// fifty slots a screen; at the widest, a slot beyond the picture's depth.
+const double ClosestSpacing = 0.2;
+const double WidestSpacing = 10.0;
+const double DegreesToRadians = 0.017453292519943295;
 
 // Lit shapes are solid: their alpha is 1, so blending them in would read
 // every pixel behind them only to give it no weight. They are drawn with
@@ -185,7 +210,7 @@ double FieldScene::beatsIn(double ms) const
 
 int FieldScene::playKeyNote(int key) const
 {
-    const int note = settings.noteOfKey(key);
+    const int note = ScreenKeys::noteOf(keysScreen(), key, settings);
     return note == 1 || note <= song->difficulty ? note : 0;
 }
 
@@ -236,21 +261,53 @@ float FieldScene::laneCentre(int lane, int laneCount)
     return (laneCount + 1) / 2.0f - lane;
 }
 
+double FieldScene::depthInView()
+{
+    // The camera looks down at the field's centre; the picture's top edge
+    // lies half the field of view above that.
+    const QVector3D look = CameraCentre - CameraEye;
+    const double lookDown = std::atan2(-look.y(), std::hypot(look.x(), look.z()));
+    const double topEdgeDown = lookDown - FieldOfViewY / 2 * DegreesToRadians;
+    return CameraEye.y() / std::tan(topEdgeDown) + CameraEye.z() - FieldShift;
+}
+
+double FieldScene::slotSpacing(const Settings& settings, int bpm)
+{
+    if (!settings.scrollsAtConstantSpeed())
+        return settings.scrollSpeedTenths() / 10.0;
+    // A song that does not move has no speed to keep.
+    if (bpm <= 0)
+        return 1.0;
+    const double beatMs = MsPerMinute / bpm;
+    return std::clamp(depthInView() * beatMs / settings.noteTravelMs(), ClosestSpacing, WidestSpacing);
+}
+
+double FieldScene::slotSpacing() const
+{
+    return slotSpacing(settings, song ? song->bpm : 0);
+}
+
+int FieldScene::slotsDrawn(double spacing)
+{
+    return int(std::floor(NotesAhead / spacing + 1e-9)) + 1;
+}
+
 void FieldScene::paintField(QSize size)
 {
     const double firstSlot = std::floor(position);
     const double slotFraction = position - firstSlot;
+    const double spacing = slotSpacing();
 
     setUpCamera(size);
-    paintFloor(slotFraction, std::fmod(firstSlot, 2.0) == 0.0);
+    paintFloor(firstSlot, slotFraction, spacing);
     paintStrikeLine();
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (markedLast >= markedFirst)
-        paintMarkedSlots(slotFraction);
+        paintMarkedSlots(slotFraction, spacing);
     if (song->notes.size() > firstSlot)
-        paintNotes(firstSlot, slotFraction);
+        paintNotes(firstSlot, slotFraction, spacing);
     paintInstruments();
     glDisable(GL_BLEND);
     // The renderer's threads draw the field while this one writes the
@@ -348,8 +405,23 @@ QVector<QRect> FieldScene::areasBesideFloor(QSize size)
     return areas;
 }
 
-void FieldScene::paintFloor(double slotFraction, bool firstTileWhite)
+FieldScene::TileRange FieldScene::floorTilesAt(double spacing)
 {
+    // The tile of slot i (counted from the current one) reaches from
+    // (i - f - 0.5) to (i - f + 0.5) slots, f the current slot's fraction:
+    // from the nearest edge and the farthest the background leaves out,
+    // whatever f is.
+    const double nearest = FloorStart + 0.5;
+    const double farthest = FloorStart + FloorTiles - 0.5;
+    return { int(std::floor(0.5 + nearest / spacing)), int(std::ceil(farthest / spacing + 0.5)) };
+}
+
+void FieldScene::paintFloor(double firstSlot, double slotFraction, double spacing)
+{
+    const TileRange tiles = floorTilesAt(spacing);
+    // Slots with an odd index lie on white tiles.
+    const bool firstTileWhite = std::fmod(std::abs(firstSlot + tiles.first), 2.0) == 1.0;
+
     glColor3f(1, 1, 1);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
@@ -358,10 +430,10 @@ void FieldScene::paintFloor(double slotFraction, bool firstTileWhite)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
     glPushMatrix();
-    glScalef(FloorWidth, 1, 1);
-    glTranslatef(0, 0, FloorStart - slotFraction);
+    glScalef(FloorWidth, 1, float(spacing));
+    glTranslatef(0, 0, float(FloorStart + (tiles.first + 1) - slotFraction));
     bool white = firstTileWhite;
-    for (int tile = 0; tile < FloorTiles; ++tile) {
+    for (int tile = tiles.first; tile <= tiles.last; ++tile) {
         glTranslatef(0, 0, 1);
         if (white)
             glColor3f(1, 1, 1);
@@ -396,14 +468,17 @@ void FieldScene::paintStrikeLine()
     glEnd();
 }
 
-void FieldScene::paintMarkedSlots(double slotFraction)
+void FieldScene::paintMarkedSlots(double slotFraction, double spacing)
 {
     // Only what lies on the floor: from the tile behind the strike line to
     // the far end.
-    const float nearestZ = float(FloorStart + 0.5 - slotFraction);
-    const float farthestZ = float(FloorStart + FloorTiles + 0.5 - slotFraction);
-    const float nearZ = std::max(float(markedFirst - position - 0.5), nearestZ);
-    const float farZ = std::min(float(markedLast - position + 0.5), farthestZ);
+    const TileRange tiles = floorTilesAt(spacing);
+    const float nearestZ = float((tiles.first - 0.5 - slotFraction) * spacing);
+    const float farthestZ = float((tiles.last + 0.5 - slotFraction) * spacing);
+    const float firstZ = float((markedFirst - position - 0.5) * spacing);
+    const float lastZ = float((markedLast - position + 0.5) * spacing);
+    const float nearZ = std::max(firstZ, nearestZ);
+    const float farZ = std::min(lastZ, farthestZ);
     if (farZ <= nearZ)
         return;
     const float halfWidth = FloorWidth / 2;
@@ -416,8 +491,8 @@ void FieldScene::paintMarkedSlots(double slotFraction)
     glVertex3f(-halfWidth, 0, farZ);
     glVertex3f(halfWidth, 0, farZ);
     glEnd();
-    paintMarkEdge(float(markedFirst - position - 0.5), nearestZ, farthestZ);
-    paintMarkEdge(float(markedLast - position + 0.5), nearestZ, farthestZ);
+    paintMarkEdge(firstZ, nearestZ, farthestZ);
+    paintMarkEdge(lastZ, nearestZ, farthestZ);
 }
 
 void FieldScene::paintMarkEdge(float z, float nearestZ, float farthestZ)
@@ -434,11 +509,12 @@ void FieldScene::paintMarkEdge(float z, float nearestZ, float farthestZ)
     glEnd();
 }
 
-void FieldScene::paintNotes(double firstSlot, double slotFraction)
+void FieldScene::paintNotes(double firstSlot, double slotFraction, double spacing)
 {
     glPushMatrix();
-    glTranslatef(0, 0, -slotFraction);
-    for (int offset = 0; offset < VisibleSlots; ++offset) {
+    glTranslatef(0, 0, float(-slotFraction * spacing));
+    const int drawn = slotsDrawn(spacing);
+    for (int offset = 0; offset < drawn; ++offset) {
         const double slot = firstSlot + offset;
         if (slot >= song->notes.size())
             break;
@@ -457,17 +533,28 @@ void FieldScene::paintNotes(double firstSlot, double slotFraction)
         const bool held = before == note || after == note;
 
         glPushMatrix();
-        glTranslatef(0, 0, offset);
-        paintNoteShape(note, offset == 0, beginsOrEnds, held, slotFraction);
-        paintNoteShadow(note, before, after);
+        glTranslatef(0, 0, float(offset * spacing));
+        paintNoteShape(note, offset == 0, beginsOrEnds, held, slotFraction, spacing);
+        paintNoteShadow(note, before, after, spacing);
         glPopMatrix();
     }
     glPopMatrix();
 }
 
-void FieldScene::paintNoteShape(int note, bool isCurrentSlot, bool beginsOrEnds, bool held, double slotFraction)
+const GLfloat* FieldScene::noteColour(int note) const
 {
-    glColor3fv(NoteColours[note - 1]);
+    return settings.usesColourBlindPalette() ? ColourBlindNoteColours[note - 1] : NoteColours[note - 1];
+}
+
+const GLfloat* FieldScene::instrumentColour(int lane) const
+{
+    return settings.usesColourBlindPalette() ? ColourBlindInstrumentColours[lane - 1] : InstrumentColours[lane - 1];
+}
+
+void FieldScene::paintNoteShape(int note, bool isCurrentSlot, bool beginsOrEnds, bool held, double slotFraction,
+                                double spacing)
+{
+    glColor3fv(noteColour(note));
     glEnable(GL_DEPTH_TEST);
     glPushMatrix();
     glTranslatef(laneCentre(note, song->difficulty), NoteHeight, 0);
@@ -477,10 +564,10 @@ void FieldScene::paintNoteShape(int note, bool isCurrentSlot, bool beginsOrEnds,
         host->paintCompiled(NoteHeadShape, paintNoteHead);
     if (held) {
         // The current slot's body starts on the strike line.
-        const double length = isCurrentSlot ? 1.0 - slotFraction : 1.0;
+        const double length = (isCurrentSlot ? 1.0 - slotFraction : 1.0) * spacing;
         if (isCurrentSlot)
-            glTranslatef(0, 0, slotFraction);
-        glScalef(1, 1, length);
+            glTranslatef(0, 0, float(slotFraction * spacing));
+        glScalef(1, 1, float(length));
         host->paintCompiled(NoteBodyShape, paintUnitNoteBody);
     }
 
@@ -488,7 +575,7 @@ void FieldScene::paintNoteShape(int note, bool isCurrentSlot, bool beginsOrEnds,
     glPopMatrix();
 }
 
-void FieldScene::paintNoteShadow(int note, int before, int after)
+void FieldScene::paintNoteShadow(int note, int before, int after, double spacing)
 {
     glPushMatrix();
     glTranslatef(laneCentre(note, song->difficulty) - 0.5f, 0, 0);
@@ -518,8 +605,8 @@ void FieldScene::paintNoteShadow(int note, int before, int after)
     if (!begins || !ends) {
         // The dark band under a held note, from its first slot's centre to
         // its last slot's centre.
-        const float nearZ = begins ? 0.0f : -0.5f;
-        const float farZ = ends ? 0.0f : 0.5f;
+        const float nearZ = begins ? 0.0f : float(-0.5 * spacing);
+        const float farZ = ends ? 0.0f : float(0.5 * spacing);
         glDisable(GL_TEXTURE_2D);
         glColor4f(0, 0, 0, BandAlpha);
         glBegin(GL_QUADS);
@@ -551,12 +638,12 @@ void FieldScene::paintInstruments()
         paintInstrumentShadow(x);
 
         if (i < ColouredLanes)
-            glColor3fv(InstrumentColours[i]);
+            glColor3fv(instrumentColour(lane));
         glPushMatrix();
         glTranslatef(x, InstrumentHeight, InstrumentDepth);
         glScalef(InstrumentGirth, 1, InstrumentGirth);
         if (lane == activeNote) {
-            const float scale = jitterScale();
+            const float scale = settings.showsFewerFlashes() ? SteadySoundingScale : jitterScale();
             glScalef(scale, scale, scale);
         }
         beginSolidShape(InstrumentSpecular, InstrumentShininess);

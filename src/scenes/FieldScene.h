@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QRect>
 #include <QVector>
+#include <GL/gl.h>
 #include <QtGlobal>
 #include <memory>
 #include <optional>
@@ -36,11 +37,27 @@ public:
 
     void start() override;
     void stop() override;
+    // The player's play keys are those of the scene's settings.
+    const Settings& keySettings() const override { return settings; }
 
     // The note in `slot`, or a rest for any slot outside the song.
     int noteAt(qint64 slot) const;
     // Lane k's centre across the floor, for a song of `laneCount` lanes.
     static float laneCentre(int lane, int laneCount);
+    // How far apart the field's slots stand, in the floor's units (the
+    // width of a lane): 1 as it always was, the player's scroll speed
+    // times that, or at a constant speed the spacing that makes a note of
+    // a song at `bpm` take the player's time from the far edge of the
+    // picture to the strike line.
+    static double slotSpacing(const Settings& settings, int bpm);
+    double slotSpacing() const;
+    // How far from the strike line the floor meets the top of the picture:
+    // where a note comes into view.
+    static double depthInView();
+    // The slots drawn from the current one on, at the spacing: as many as
+    // lie within VisibleSlots - 1 units of the line, the depth at which
+    // the notes have always come in.
+    static int slotsDrawn(double spacing);
     // The background as `spinner.paint(size)` draws it over the window as
     // the last clear left it, for a frame whose field follows at once: the
     // part the floor covers is left out.
@@ -94,14 +111,26 @@ protected:
     void leaveToMenu();
 
 private:
+    // The floor's tiles, one a slot, from the first to the last as counted
+    // from the current slot: they cover at least the part of the floor that
+    // areasBesideFloor leaves the background out of, wherever the song is.
+    struct TileRange
+    {
+        int first;
+        int last;
+    };
+    static TileRange floorTilesAt(double spacing);
     void setUpCamera(QSize size);
-    void paintFloor(double slotFraction, bool firstTileWhite);
+    void paintFloor(double firstSlot, double slotFraction, double spacing);
     void paintStrikeLine();
-    void paintMarkedSlots(double slotFraction);
+    void paintMarkedSlots(double slotFraction, double spacing);
     void paintMarkEdge(float z, float nearestZ, float farthestZ);
-    void paintNotes(double firstSlot, double slotFraction);
-    void paintNoteShape(int note, bool isCurrentSlot, bool beginsOrEnds, bool held, double slotFraction);
-    void paintNoteShadow(int note, int before, int after);
+    void paintNotes(double firstSlot, double slotFraction, double spacing);
+    void paintNoteShape(int note, bool isCurrentSlot, bool beginsOrEnds, bool held, double slotFraction,
+                        double spacing);
+    void paintNoteShadow(int note, int before, int after, double spacing);
+    const GLfloat* noteColour(int note) const;
+    const GLfloat* instrumentColour(int lane) const;
     void paintInstruments();
     void paintInstrumentShadow(float laneX);
     float jitterScale();

@@ -5,6 +5,8 @@
 #include "RecordsEntry.h"
 #include "ResultsScreen.h"
 #include "Song.h"
+#include "TimingHistory.h"
+#include "GameFolders.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -95,7 +97,22 @@ void Game::showResults()
     results.longestStreak = judge().longestStreak;
     results.tally = judge().tally;
     results.recordsEntry = RecordsEntry::start(*song, results.score, results.longestStreak);
+    results.calibrateHint = enterTiming();
     host->setScene(new ResultsScreen(results, new BGSpinner));
+}
+
+// The play's timing joins the last plays'; where they keep running late or
+// early, the results say so.
+QString Game::enterTiming() const
+{
+    const PlayTally& tally = judge().tally;
+    if (tally.hits() == 0)
+        return QString();
+    const QString file = GameFolders::ofThisRun().timingFile();
+    TimingHistory history = TimingHistory::fromFile(file);
+    history.add({ tally.meanMs(), tally.hits(), settings.inputOffsetMs() });
+    history.write(file);
+    return TimingHistory::calibrateHint(history.meanJudgedWith(settings.inputOffsetMs()));
 }
 
 void Game::soundNote(int note)
@@ -143,25 +160,46 @@ void Game::keyPressEvent(QKeyEvent* event)
         answerQuitPrompt(event, key);
         return;
     }
-    if (event->key() == Qt::Key_Escape) {
+    switch (ScreenKeys::actionOf(ScreenKeys::Game, event, settings)) {
+    case ScreenKeys::Back:
         // The song stands still from the moment Escape went down.
-        quitPrompt = true;
-        play->pause(key.at);
-        position = play->positionAt(key.at);
-        return;
+        pauseAt(key.at);
+        break;
+    case ScreenKeys::PlayNote:
+        if (const int note = playKeyNote(event->key())) {
+            play->press(note, key);
+            activeNote = judge().shownNote();
+        }
+        break;
+    default:
+        break;
     }
-    const int note = playKeyNote(event->key());
-    if (note == 0)
-        return;
-    play->press(note, key);
-    activeNote = judge().shownNote();
+}
+
+void Game::pauseAt(double at)
+{
+    quitPrompt = true;
+    play->pause(at);
+    position = play->positionAt(at);
+}
+
+ScreenKeys::Screen Game::keysScreen() const
+{
+    return quitPrompt ? ScreenKeys::QuitPrompt : ScreenKeys::Game;
+}
+
+void Game::showKeys(const QKeyEvent* event)
+{
+    if (!quitPrompt)
+        pauseAt(keyTimeOf(event).at);
+    FieldScene::showKeys(event);
 }
 
 // Y leaves; any other key resumes, the song running on from the moment it
 // went down, so the paused time does not count.
 void Game::answerQuitPrompt(const QKeyEvent* event, const KeyTime& key)
 {
-    if (event->key() == Qt::Key_Y) {
+    if (ScreenKeys::actionOf(ScreenKeys::QuitPrompt, event, settings) == ScreenKeys::Yes) {
         leaveToMenu();
         return;
     }
@@ -192,7 +230,8 @@ void Game::paint(QSize size)
         painter.setRenderHint(QPainter::Antialiasing);
         paintStatus(painter, size);
         painter.setFont(textFont(FlashPointSize));
-        paintFlash(painter, size);
+        if (!settings.showsFewerFlashes())
+            paintFlash(painter, size);
         if (settings.showsHitErrorMeter())
             HitErrorMeter::paint(painter, size, judge().tally);
         if (quitPrompt)

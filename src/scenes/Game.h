@@ -28,6 +28,10 @@ public:
 
     void start() override;
     void stop() override;
+    ScreenKeys::Screen keysScreen() const override;
+    // In a song, F1 pauses first, as Escape does: the keys show over the
+    // quit prompt.
+    void showKeys(const QKeyEvent* event) override;
 
     // The judging of this play; there once the game has started.
     const PlayJudge& judge() const { return play->judge; }
@@ -62,7 +66,10 @@ private:
     double keyClockNow() const;
     KeyTime keyTimeOf(const QKeyEvent* event) const;
     void answerQuitPrompt(const QKeyEvent* event, const KeyTime& key);
+    // The song stands still from the moment `at` of the key clock.
+    void pauseAt(double at);
     void showResults();
+    QString enterTiming() const;
     void paintStatus(QPainter& painter, QSize size);
     void paintFlash(QPainter& painter, QSize size);
     void paintQuitPrompt(QPainter& painter, QSize size);

@@ -2,6 +2,8 @@
 
 #include "Honkarama.h"
 #include "PictureFrame.h"
+#include "ScreenKeys.h"
+#include "Settings.h"
 #include "SongListLayout.h"
 #include "SongSelect.h"
 
@@ -13,8 +15,16 @@
 namespace {
 
 const int EntryPadding = 5;
-const char* const KeysText = "Up / Down: scroll    F3 or Escape: back";
 const char* const EditorOpensText = "%1 (mend it in the editor)";
+
+// The view's keys along the bottom, from the screen's table of keys.
+QString keysText()
+{
+    QStringList lines;
+    for (const ScreenKeys::Line& line : ScreenKeys::of(ScreenKeys::SongListLeftOut).lines)
+        lines << QStringLiteral("%1: %2").arg(ScreenKeys::keysText(ScreenKeys::SongListLeftOut, line, Settings()), line.what);
+    return lines.join(QStringLiteral("    "));
+}
 
 int entryHeight()
 {
@@ -43,14 +53,13 @@ QString LeftOutView::countText(int count)
 
 bool LeftOutView::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_F3:
-    case Qt::Key_Escape:
+    switch (ScreenKeys::actionOf(ScreenKeys::SongListLeftOut, event, Settings::ofThisRun())) {
+    case ScreenKeys::Back:
         return false;
-    case Qt::Key_Up:
+    case ScreenKeys::Previous:
         scroll(-1);
         break;
-    case Qt::Key_Down:
+    case ScreenKeys::Next:
         scroll(1);
         break;
     default:
@@ -114,5 +123,5 @@ void LeftOutView::paint(Honkarama* host, QPainter& painter, QSize size) const
         host->drawText(painter, QPoint(TextMargin, whyBaseline(entryTopY)), shownWhy(entry.why, size));
     }
     SongSelect::paintTitleBar(host, painter, size, countText(entries.size()));
-    SongSelect::paintBottomBar(host, painter, size, QString::fromLatin1(KeysText));
+    SongSelect::paintBottomBar(host, painter, size, keysText());
 }

@@ -3,6 +3,8 @@
 #include "BGSpinner.h"
 #include "Game.h"
 #include "Honkarama.h"
+#include "OptionsScreen.h"
+#include "Settings.h"
 #include "SDLSupport.h"
 #include "SongEditor.h"
 #include "SongSelect.h"
@@ -24,7 +26,7 @@ const int ItemGap = 10;
 MainMenu::MainMenu(BGSpinner* spinner)
     : spinner(spinner)
 {
-    items << ItemStartGame << ItemSongEditor << ItemExit;
+    items << ItemStartGame << ItemSongEditor << ItemOptions << ItemExit;
 }
 
 void MainMenu::start()
@@ -52,6 +54,8 @@ QString MainMenu::itemToText(Item item)
         return QStringLiteral("Start Game");
     case ItemSongEditor:
         return QStringLiteral("Song Editor");
+    case ItemOptions:
+        return QStringLiteral("Options");
     case ItemExit:
         return QStringLiteral("Exit");
     }
@@ -70,17 +74,22 @@ double MainMenu::swayOffset(qint64 elapsedMs)
     return d * 0.001;
 }
 
+ScreenKeys::Screen MainMenu::keysScreen() const
+{
+    return ScreenKeys::MainMenu;
+}
+
 void MainMenu::keyPressEvent(QKeyEvent* event)
 {
     const int last = items.size() - 1;
-    switch (event->key()) {
-    case Qt::Key_Down:
+    switch (ScreenKeys::actionOf(ScreenKeys::MainMenu, event, Settings::ofThisRun())) {
+    case ScreenKeys::Next:
         selected = selected == last ? 0 : selected + 1;
         break;
-    case Qt::Key_Up:
+    case ScreenKeys::Previous:
         selected = selected == 0 ? last : selected - 1;
         break;
-    case Qt::Key_Return:
+    case ScreenKeys::Choose:
         activate(items.at(selected));
         break;
     default:
@@ -97,10 +106,19 @@ void MainMenu::activate(Item item)
     case ItemSongEditor:
         openSongSelection(new SongEditor, SongSelect::NewSongAndLibrarySongs);
         break;
+    case ItemOptions:
+        openOptions();
+        break;
     case ItemExit:
         QCoreApplication::exit(0);
         break;
     }
+}
+
+void MainMenu::openOptions()
+{
+    // The menu is deleted inside setScene; the spinner goes on turning.
+    host->setScene(new OptionsScreen(spinner));
 }
 
 void MainMenu::openSongSelection(FieldScene* scene, SongSelect::Entries entries)

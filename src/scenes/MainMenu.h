@@ -12,17 +12,19 @@
 class BGSpinner;
 class QPainter;
 
-// The menu every other scene returns to: "Start Game", "Song Editor", "Exit".
+// The menu every other scene returns to: "Start Game", "Song Editor",
+// "Options", "Exit".
 class MainMenu : public SceneBase
 {
     Q_OBJECT
 public:
-    enum Item { ItemStartGame, ItemSongEditor, ItemExit };
+    enum Item { ItemStartGame, ItemSongEditor, ItemOptions, ItemExit };
 
     explicit MainMenu(BGSpinner* spinner);
 
     void start() override;
     void stop() override;
+    ScreenKeys::Screen keysScreen() const override;
 
     static QString itemToText(Item item);
     // How far the highlighted entry sways, in pixels, `elapsedMs` after the
@@ -44,6 +46,7 @@ protected slots:
 
 private:
     void activate(Item item);
+    void openOptions();
     void openSongSelection(class FieldScene* scene, SongSelect::Entries entries);
     // The chosen item stands `sway` units right of the middle.
     void paintItems(QPainter& painter, QSize size, double sway);

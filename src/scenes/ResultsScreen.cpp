@@ -5,7 +5,9 @@
 #include "Game.h"
 #include "Honkarama.h"
 #include "MainMenu.h"
+#include "OverlayMetrics.h"
 #include "SDLSupport.h"
+#include "Settings.h"
 #include "ShownName.h"
 #include "Song.h"
 #include "SongSelect.h"
@@ -32,6 +34,13 @@ const int LabelEndEighths = 3;
 const int LabelValueGap = 24;
 // The song's name in the title bar keeps clear of the window's edges.
 const int TitleMargin = 20;
+// The bar of keys along the bottom, as the song list draws it.
+const int BottomBarPointSize = 30;
+const int BottomBarPadding = 20;
+const int CalibrateHintGap = 4;
+const QColor CalibrateHintColour(167, 19, 19);
+const QColor CalibrateHintShadow(0, 0, 0);
+const QPointF CalibrateHintShadowOffset(2.0, 2.0);
 const char* const KeysText = "Return: songs    Escape: main menu";
 const char* const NoRecordsText = "No records are kept in this game";
 const char* const NotEnteredText = "This play is not in the records";
@@ -40,11 +49,9 @@ const char* const InMemoryOnlyText = "This play is kept in this game only";
 const char* const NewBestScoreText = "New best score!";
 const char* const NewBestStreakText = "New best streak!";
 
-// Measured as on the overlay the screen writes on, an image.
 QFontMetrics metricsOf(int pointSize)
 {
-    static const QImage probe(1, 1, QImage::Format_ARGB32);
-    return QFontMetrics(FieldScene::textFont(pointSize), &probe);
+    return overlayMetrics(FieldScene::textFont(pointSize));
 }
 
 QString markedText(int value, bool marked, const char* mark)
@@ -53,14 +60,12 @@ QString markedText(int value, bool marked, const char* mark)
     return marked ? text + QStringLiteral("  ") + QString::fromLatin1(mark) : text;
 }
 
-// "12 ms late, ±9 ms": the mean distance of the hits from their beats,
-// rounded to whole milliseconds, and its standard deviation.
-QString timingText(const PlayTally& tally)
+} // namespace
+
+QString ResultsScreen::timingText(double meanMs, double spreadMs)
 {
-    if (tally.hits() == 0)
-        return QStringLiteral("no notes struck");
-    const long mean = std::lround(tally.meanMs());
-    const long spread = std::lround(tally.spreadMs());
+    const long mean = std::lround(meanMs);
+    const long spread = std::lround(spreadMs);
     QString when;
     if (mean > 0)
         when = QStringLiteral("%1 ms late").arg(mean);
@@ -69,6 +74,15 @@ QString timingText(const PlayTally& tally)
     else
         when = QStringLiteral("on the beat");
     return when + QStringLiteral(", \u00b1%1 ms").arg(spread);
+}
+
+namespace {
+
+QString tallyTimingText(const PlayTally& tally)
+{
+    if (tally.hits() == 0)
+        return QStringLiteral("no notes struck");
+    return ResultsScreen::timingText(tally.meanMs(), tally.spreadMs());
 }
 
 } // namespace
@@ -111,17 +125,22 @@ void ResultsScreen::timeout()
     host->updateGL();
 }
 
+ScreenKeys::Screen ResultsScreen::keysScreen() const
+{
+    return ScreenKeys::Results;
+}
+
 void ResultsScreen::keyPressEvent(QKeyEvent* event)
 {
     // A key still held down from the game does not take the results away
     // before the player has seen them.
     if (event->isAutoRepeat())
         return;
-    switch (event->key()) {
-    case Qt::Key_Return:
+    switch (ScreenKeys::actionOf(ScreenKeys::Results, event, Settings::ofThisRun())) {
+    case ScreenKeys::Choose:
         chooseNextSong();
         break;
-    case Qt::Key_Escape:
+    case ScreenKeys::Back:
         backToMenu();
         break;
     default:
@@ -153,7 +172,7 @@ QList<ResultsScreen::Line> ResultsScreen::lines() const
         { QStringLiteral("Longest streak"), QString::number(play.longestStreak) },
         { QStringLiteral("Notes struck"), QStringLiteral("%1 of %2").arg(tally.notesStruck()).arg(tally.notes()) },
         { QStringLiteral("Failed beats"), QString::number(tally.failedBeats()) },
-        { QStringLiteral("Timing"), timingText(tally) },
+        { QStringLiteral("Timing"), tallyTimingText(tally) },
     };
     if (play.recordsEntry) {
         lines << Line{ QString(), QString::fromUtf8(EnteringText) };
@@ -201,8 +220,27 @@ void ResultsScreen::paint(QSize size)
         SongSelect::paintTitleBar(host, painter, size, title);
         paintLines(painter, size);
         TimingChart::paint(host, painter, size, play.tally);
+        paintCalibrateHint(painter, size);
         SongSelect::paintBottomBar(host, painter, size, QString::fromLatin1(KeysText));
     });
+}
+
+int ResultsScreen::calibrateHintBaseline(QSize size)
+{
+    const QFontMetrics bar = metricsOf(BottomBarPointSize);
+    const QFontMetrics hint = metricsOf(CalibrateHintPointSize);
+    return size.height() - (bar.height() + BottomBarPadding) - hint.descent() - CalibrateHintGap;
+}
+
+// Under the lines, in the room above the bar of keys.
+void ResultsScreen::paintCalibrateHint(QPainter& painter, QSize size)
+{
+    if (play.calibrateHint.isEmpty())
+        return;
+    painter.setFont(FieldScene::textFont(CalibrateHintPointSize));
+    const int x = size.width() / 2 - painter.fontMetrics().horizontalAdvance(play.calibrateHint) / 2;
+    host->drawText(painter, QPointF(x, calibrateHintBaseline(size)), play.calibrateHint,
+                   { CalibrateHintColour, CalibrateHintShadow, CalibrateHintShadowOffset });
 }
 
 void ResultsScreen::paintLines(QPainter& painter, QSize size)

@@ -43,12 +43,16 @@ public:
         // The play's entry in the records while it goes on; until it ends,
         // the screen says so in place of the records.
         std::shared_ptr<RecordsEntry> recordsEntry;
+        // Where the last plays kept running late or early: the line that
+        // asks for a calibration.
+        QString calibrateHint;
     };
 
     ResultsScreen(const Play& play, BGSpinner* spinner);
 
     void start() override;
     void stop() override;
+    ScreenKeys::Screen keysScreen() const override;
 
     // Where the labels of the lines under the title end and their values
     // begin, and the base line of line `index` of `lineCount`, in a window
@@ -56,6 +60,13 @@ public:
     static int labelRight(QSize size);
     static int valueLeft(QSize size);
     static int baseline(int index, int lineCount, QSize size);
+    // "12 ms late, ±9 ms": a mean distance from the beats, rounded to whole
+    // milliseconds, and its standard deviation.
+    static QString timingText(double meanMs, double spreadMs);
+    // The base line of the line that asks for a calibration, above the
+    // bar of keys, and its size.
+    static int calibrateHintBaseline(QSize size);
+    static constexpr int CalibrateHintPointSize = 16;
 
     QTimer timer;
     BGSpinner* spinner;
@@ -86,6 +97,7 @@ private:
     void chooseNextSong();
     void backToMenu();
     void paintLines(QPainter& painter, QSize size);
+    void paintCalibrateHint(QPainter& painter, QSize size);
 };
 
 #endif

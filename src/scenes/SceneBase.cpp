@@ -2,6 +2,7 @@
 
 #include "BGSpinner.h"
 #include "Honkarama.h"
+#include "Settings.h"
 
 SceneBase::SceneBase()
     : QObject(nullptr)
@@ -19,6 +20,22 @@ void SceneBase::stop()
 bool SceneBase::agreesToClose()
 {
     return true;
+}
+
+ScreenKeys::Screen SceneBase::keysScreen() const
+{
+    return ScreenKeys::TitleScreen;
+}
+
+const Settings& SceneBase::keySettings() const
+{
+    return Settings::ofThisRun();
+}
+
+void SceneBase::showKeys(const QKeyEvent*)
+{
+    const ScreenKeys::Screen screen = keysScreen();
+    host->showKeys(ScreenKeys::of(screen).name, ScreenKeys::helpLines(screen, keySettings()));
 }
 
 void SceneBase::keyPressEvent(QKeyEvent*)

@@ -1,12 +1,15 @@
 #ifndef SCENEBASE_H
 #define SCENEBASE_H
 
+#include "ScreenKeys.h"
+
 #include <QObject>
 #include <QSize>
 
 class BGSpinner;
 class Honkarama;
 class QKeyEvent;
+class Settings;
 
 // One screen of the game. The window shows one scene at a time: it starts
 // it, forwards keys and paint requests to it, and stops and deletes it when
@@ -22,6 +25,13 @@ public:
     // The window is about to close. True lets it; a scene that first asks
     // the player says false, and closes the window itself once answered.
     virtual bool agreesToClose();
+    // The keys the scene takes now, as its table gives them, with the
+    // player's play keys.
+    virtual ScreenKeys::Screen keysScreen() const;
+    virtual const Settings& keySettings() const;
+    // F1, which went down with `event`: the window shows the scene's keys
+    // over it.
+    virtual void showKeys(const QKeyEvent* event);
 
     // Set by Honkarama::setScene just before start(); null before.
     Honkarama* host = nullptr;

@@ -1,6 +1,8 @@
 #include "SongDetailsForm.h"
 
 #include "FieldScene.h"
+#include "ScreenKeys.h"
+#include "Settings.h"
 #include "Song.h"
 
 #include <QKeyEvent>
@@ -65,44 +67,43 @@ SongDetailsForm::SongDetailsForm(const Song& song)
 SongDetailsForm::Outcome SongDetailsForm::keyPress(const QKeyEvent* event)
 {
     message.clear();
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    switch (ScreenKeys::actionOf(ScreenKeys::EditorDetails, event, Settings::ofThisRun())) {
+    case ScreenKeys::Back:
         return Dropped;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case ScreenKeys::Choose:
         if (!name.trimmed().isEmpty())
             return Applied;
         message = QString::fromLatin1(NamelessText);
         return StaysOpen;
-    case Qt::Key_Up:
+    case ScreenKeys::Previous:
         line = Line((line + LineCount - 1) % LineCount);
         return StaysOpen;
-    case Qt::Key_Down:
+    case ScreenKeys::Next:
         line = Line((line + 1) % LineCount);
         return StaysOpen;
-    case Qt::Key_Left:
+    case ScreenKeys::Less:
         change(-TempoStep, -1);
         return StaysOpen;
-    case Qt::Key_Right:
+    case ScreenKeys::More:
         change(TempoStep, 1);
         return StaysOpen;
-    case Qt::Key_PageDown:
+    case ScreenKeys::MuchLess:
         change(-LargeTempoStep, 0);
         return StaysOpen;
-    case Qt::Key_PageUp:
+    case ScreenKeys::MuchMore:
         change(LargeTempoStep, 0);
         return StaysOpen;
-    case Qt::Key_Backspace:
+    case ScreenKeys::TakeBack:
         if (line == NameLine)
             eraseLastCharacter();
         return StaysOpen;
+    case ScreenKeys::Type:
+        if (line == NameLine)
+            type(event->text());
+        return StaysOpen;
     default:
-        break;
+        return StaysOpen;
     }
-    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    if (line == NameLine && !(event->modifiers() & commands))
-        type(event->text());
-    return StaysOpen;
 }
 
 // Left and Right change the tempo by `step` and the difficulty by

@@ -34,11 +34,6 @@ const char* const PromptText = "Save changes? (Y)es, (N)o, Esc to stay";
 const char* const SavedText = "Song saved";
 const char* const SavingFailedText = "Saving failed";
 
-QString keyName(int key)
-{
-    return QKeySequence(key).toString(QKeySequence::NativeText);
-}
-
 } // namespace
 
 // The cursor never leaves the list on its own: the list always holds at
@@ -71,14 +66,19 @@ void SongEditor::stop()
 {
 }
 
+ScreenKeys::Screen SongEditor::keysScreen() const
+{
+    if (prompt != NoPrompt)
+        return ScreenKeys::EditorSavePrompt;
+    return form ? ScreenKeys::EditorDetails : ScreenKeys::Editor;
+}
+
 void SongEditor::keyPressEvent(QKeyEvent* event)
 {
     if (prompt != NoPrompt)
         answerPrompt(event);
     else if (form)
         formKey(event);
-    else if (event->modifiers() & Qt::ControlModifier)
-        commandKey(event);
     else
         editingKey(event);
 }
@@ -87,81 +87,68 @@ void SongEditor::keyReleaseEvent(QKeyEvent*)
 {
 }
 
+// The editor's own keys come first: a play key that is one of them (P,
+// an arrow, Home...) does what the editor does with it, and its note is
+// set with its digit instead (ScreenKeys::noteKey). With Ctrl held a key
+// is a command, never a note, whatever the player's keys are.
 void SongEditor::editingKey(QKeyEvent* event)
 {
-    const bool marking = event->modifiers() & Qt::ShiftModifier;
-    switch (event->key()) {
-    case Qt::Key_Up:
-        if (marking)
-            editing->markUp();
-        else
-            editing->stepUp();
+    switch (ScreenKeys::actionOf(ScreenKeys::Editor, event, settings)) {
+    case ScreenKeys::Next:
+        editing->stepUp();
         break;
-    case Qt::Key_Down:
-        if (marking)
-            editing->markDown();
-        else
-            editing->stepDown();
+    case ScreenKeys::Previous:
+        editing->stepDown();
         break;
-    case Qt::Key_Home:
+    case ScreenKeys::MarkNext:
+        editing->markUp();
+        break;
+    case ScreenKeys::MarkPrevious:
+        editing->markDown();
+        break;
+    case ScreenKeys::First:
         editing->toFirstBeat();
         break;
-    case Qt::Key_End:
+    case ScreenKeys::Last:
         editing->toLastBeat();
         break;
-    case Qt::Key_Insert:
+    case ScreenKeys::InsertRest:
         editing->insertRest();
         break;
-    case Qt::Key_Delete:
+    case ScreenKeys::Delete:
         editing->deleteBeats();
         break;
-    case Qt::Key_S:
+    case ScreenKeys::Save:
         save();
         break;
-    case Qt::Key_P:
+    case ScreenKeys::PlayBack:
         togglePlayBack();
         break;
-    case Qt::Key_Escape:
+    case ScreenKeys::Back:
         // The editor may be deleted inside.
         askOrLeave();
         return;
-    default:
+    case ScreenKeys::Undo:
+        undo();
         break;
-    }
-
-    const int note = playKeyNote(event->key());
-    if (note > 0)
-        noteSwitch(note);
-}
-
-// With Ctrl held a key is a command, never a note, whatever the player's
-// keys are.
-void SongEditor::commandKey(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Z:
-        if (event->modifiers() & Qt::ShiftModifier)
-            redo();
-        else
-            undo();
-        break;
-    case Qt::Key_Y:
+    case ScreenKeys::Redo:
         redo();
         break;
-    case Qt::Key_C:
+    case ScreenKeys::Copy:
         copy();
         break;
-    case Qt::Key_X:
+    case ScreenKeys::Cut:
         cut();
         break;
-    case Qt::Key_V:
+    case ScreenKeys::Paste:
         paste();
         break;
-    case Qt::Key_E:
+    case ScreenKeys::Details:
         form.reset(new SongDetailsForm(*song));
         break;
-    case Qt::Key_S:
-        save();
+    case ScreenKeys::PlayNote:
+        if (const int note = playKeyNote(event->key()))
+            noteSwitch(note);
         break;
     default:
         break;
@@ -260,18 +247,18 @@ void SongEditor::answerPrompt(QKeyEvent* event)
     // A key held down from before the question answers nothing.
     if (event->isAutoRepeat())
         return;
-    switch (event->key()) {
-    case Qt::Key_Y:
+    switch (ScreenKeys::actionOf(ScreenKeys::EditorSavePrompt, event, settings)) {
+    case ScreenKeys::Yes:
         if (!save()) {
             prompt = NoPrompt;
             return;
         }
         leave();
         return;
-    case Qt::Key_N:
+    case ScreenKeys::No:
         leave();
         return;
-    case Qt::Key_Escape:
+    case ScreenKeys::Back:
         prompt = NoPrompt;
         return;
     default:
@@ -356,17 +343,7 @@ QStringList SongEditor::helpLines() const
 {
     if (prompt != NoPrompt)
         return {};
-    if (form)
-        return { QStringLiteral("\u2191\u2193 line     \u2190\u2192 change     Page Up/Down tempo \u00b110     "
-                                "Backspace     Return apply     Esc drop the changes") };
-    QStringList noteKeys;
-    for (int note = 1; note <= std::clamp(song->difficulty, 1, int(Settings::NoteCount)); ++note)
-        noteKeys << keyName(settings.keyOfNote(note));
-    return { QStringLiteral("\u2191\u2193 beat     Shift+\u2191\u2193 mark     Home End     Insert rest     Delete     "
-                            "%1 note     P play     S save     Esc leave")
-                 .arg(noteKeys.join(QLatin1Char(' '))),
-             QStringLiteral("Ctrl+Z undo     Ctrl+Y redo     Ctrl+X cut     Ctrl+C copy     Ctrl+V paste     "
-                            "Ctrl+E name, tempo, difficulty") };
+    return ScreenKeys::barLines(keysScreen(), settings, std::clamp(song->difficulty, 1, int(Settings::NoteCount)));
 }
 
 void SongEditor::paint(QSize size)

@@ -33,6 +33,7 @@ public:
     void start() override;
     void stop() override;
     bool agreesToClose() override;
+    ScreenKeys::Screen keysScreen() const override;
 
     // Toggles `note` in the slot under the cursor.
     void noteSwitch(int note);
@@ -65,7 +66,6 @@ protected slots:
 
 private:
     void editingKey(QKeyEvent* event);
-    void commandKey(QKeyEvent* event);
     void formKey(QKeyEvent* event);
     void answerPrompt(QKeyEvent* event);
     void say(const QString& text);

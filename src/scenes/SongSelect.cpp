@@ -7,6 +7,7 @@
 #include "LeftOutView.h"
 #include "MainMenu.h"
 #include "Records.h"
+#include "Settings.h"
 #include "SDLSupport.h"
 #include "ShownName.h"
 #include "Song.h"
@@ -32,14 +33,8 @@ const char* const NewSongText = "New song";
 const char* const SearchText = "Search: %1";
 const char* const NoMatchText = "No match";
 const int TitleMargin = 20;
-// Keys held with these are commands, never part of a search.
-const Qt::KeyboardModifiers CommandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-// The list's own keys beside the arrows, Return, Escape and typing, and
-// how the screen names them.
-const Qt::Key NextOrderKey = Qt::Key_Tab;
-const Qt::Key OrderBeforeKey = Qt::Key_Backtab;
-const Qt::Key LeftOutKey = Qt::Key_F3;
+// How the screen names the list's own keys.
 const char* const OrderLabelText = "%1 (Tab)";
 const char* const LeftOutLineText = "%1: F3 shows why";
 
@@ -153,6 +148,11 @@ const Song* SongSelect::highlightedSong() const
     return searchMatchesNothing() ? nullptr : rowSong(selected);
 }
 
+ScreenKeys::Screen SongSelect::keysScreen() const
+{
+    return leftOutShown ? ScreenKeys::SongListLeftOut : ScreenKeys::SongList;
+}
+
 void SongSelect::keyPressEvent(QKeyEvent* event)
 {
     if (leftOutShown) {
@@ -160,14 +160,14 @@ void SongSelect::keyPressEvent(QKeyEvent* event)
             leftOutShown.reset();
         return;
     }
-    switch (event->key()) {
-    case Qt::Key_Up:
+    switch (ScreenKeys::actionOf(ScreenKeys::SongList, event, Settings::ofThisRun())) {
+    case ScreenKeys::Previous:
         moveHighlight(-1);
         break;
-    case Qt::Key_Down:
+    case ScreenKeys::Next:
         moveHighlight(1);
         break;
-    case Qt::Key_Return:
+    case ScreenKeys::Choose:
         if (shownCount() > 0) {
             // A song starts from the moment its key went down, not from
             // when the game got to it.
@@ -175,30 +175,31 @@ void SongSelect::keyPressEvent(QKeyEvent* event)
             chooseSong();
         }
         break;
-    case Qt::Key_Escape:
+    case ScreenKeys::Back:
         // A search is cleared first; then the screen is left.
         if (search.isEmpty())
             backToMenu();
         else
             setSearch(QString());
         break;
-    case Qt::Key_Backspace:
+    case ScreenKeys::TakeBack:
         if (!search.isEmpty())
             setSearch(search.left(search.size() - 1));
         break;
     // The list's order, and the files it leaves out.
-    case NextOrderKey:
+    case ScreenKeys::NextOrder:
         changeOrder(1);
         break;
-    case OrderBeforeKey:
+    case ScreenKeys::OrderBefore:
         changeOrder(-1);
         break;
-    case LeftOutKey:
+    case ScreenKeys::LeftOut:
         showLeftOut();
         break;
+    case ScreenKeys::Type:
+        typeIntoSearch(event->text());
+        break;
     default:
-        if (!(event->modifiers() & CommandModifiers))
-            typeIntoSearch(event->text());
         break;
     }
 }

@@ -45,6 +45,7 @@ public:
 
     void start() override;
     void stop() override;
+    ScreenKeys::Screen keysScreen() const override;
 
     // Highlights `song`, where it is a song of the list.
     void highlightSong(const Song* song);

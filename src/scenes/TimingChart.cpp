@@ -2,6 +2,7 @@
 
 #include "FieldScene.h"
 #include "Honkarama.h"
+#include "OverlayMetrics.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -45,8 +46,7 @@ const int KeyGap = 8;
 
 QFontMetrics metricsOf(int pointSize)
 {
-    static const QImage probe(1, 1, QImage::Format_ARGB32);
-    return QFontMetrics(FieldScene::textFont(pointSize), &probe);
+    return overlayMetrics(FieldScene::textFont(pointSize));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Honkarama.h"
 #include "MainMenu.h"
 #include "SDLSupport.h"
+#include "Settings.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -38,11 +39,18 @@ void TitleScreen::timeout()
     host->updateGL();
 }
 
-void TitleScreen::keyPressEvent(QKeyEvent*)
+ScreenKeys::Screen TitleScreen::keysScreen() const
 {
-    // Any key at all, modifiers and auto-repeats included. The title screen
-    // is gone once setScene returns.
-    host->setScene(new MainMenu(spinner));
+    return ScreenKeys::TitleScreen;
+}
+
+void TitleScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Any key at all, modifiers and auto-repeats included, but those the
+    // window keeps (F1, F11, Alt+Enter), which never come here. The title
+    // screen is gone once setScene returns.
+    if (ScreenKeys::actionOf(ScreenKeys::TitleScreen, event, Settings::ofThisRun()) == ScreenKeys::AnyOther)
+        host->setScene(new MainMenu(spinner));
 }
 
 void TitleScreen::paint(QSize size)

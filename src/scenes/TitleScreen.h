@@ -16,6 +16,7 @@ public:
 
     void start() override;
     void stop() override;
+    ScreenKeys::Screen keysScreen() const override;
 
     QTimer timer;
     BGSpinner* spinner;

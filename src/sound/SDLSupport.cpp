@@ -22,7 +22,13 @@ const int AnyFreeChannel = -1;
 const int LoopForever = -1;
 const int NoTimeLimit = -1;
 
+const int PlayOnce = 0;
+
 static_assert(SDLAudioObject::FullVolume == MIX_MAX_VOLUME, "a clip's full volume is the mixer's");
+
+// Counts the openings of the audio output: a channel belongs to the one
+// it was given in.
+int audioOpenings = 0;
 
 void reportNoMixer()
 {
@@ -52,6 +58,18 @@ void reportAnotherBufferSize(int askedFrames)
             << QStringLiteral("Sound is mixed %1 frames at a time, not the %2 asked for").arg(mixedFrames).arg(askedFrames);
 }
 
+// The samples are loaded in the output's format, which every opening
+// asks for, so they play on after a reopening as they are.
+bool openMixer(int bufferFrames)
+{
+    if (Mix_OpenAudioDevice(OutputFrequency, OutputFormat, OutputChannels, powerOfTwoFrom(bufferFrames), nullptr,
+                            SDL_AUDIO_ALLOW_SAMPLES_CHANGE)
+        < 0)
+        return false;
+    MixWatch::ofTheMixer().install();
+    return true;
+}
+
 } // namespace
 
 // The buffer size is the player's setting. Its default is small, so that
@@ -74,15 +92,29 @@ bool initializeSDLAudio(int bufferFrames)
         reportNoMixer();
         return false;
     }
-    if (Mix_OpenAudioDevice(OutputFrequency, OutputFormat, OutputChannels, powerOfTwoFrom(bufferFrames), nullptr,
-                            SDL_AUDIO_ALLOW_SAMPLES_CHANGE)
-        < 0) {
+    if (!openMixer(bufferFrames)) {
         reportNoMixer();
         return false;
     }
-    MixWatch::ofTheMixer().install();
     reportAnotherBufferSize(bufferFrames);
     return true;
+}
+
+bool reopenSDLAudio(int bufferFrames, int previousFrames, int* mixedFrames)
+{
+    *mixedFrames = 0;
+    Mix_CloseAudio();
+    ++audioOpenings;
+    const bool opened = openMixer(bufferFrames);
+    if (!opened) {
+        reportNoMixer();
+        if (!openMixer(previousFrames)) {
+            reportNoMixer();
+            return false;
+        }
+    }
+    *mixedFrames = MixWatch::ofTheMixer().firstMixFrames(FirstMixWaitMs);
+    return opened;
 }
 
 SDLAudioObject::SDLAudioObject(QObject* parent)
@@ -115,8 +147,20 @@ bool SDLAudioObject::load(const QString& path)
     return true;
 }
 
+bool SDLAudioObject::channelIsGone() const
+{
+    return channel != -1 && channelOpening != audioOpenings;
+}
+
+int SDLAudioObject::volumeOfPercent(int percent)
+{
+    return (qBound(0, percent, 100) * FullVolume + 50) / 100;
+}
+
 void SDLAudioObject::play()
 {
+    if (channelIsGone())
+        channel = -1;
     if (channel != -1) {
         // Still sounding: let it go on rather than restart it.
         Mix_Resume(channel);
@@ -127,14 +171,25 @@ void SDLAudioObject::play()
         qDebug() << "Mix_PlayChannel: " << SDL_GetError();
         return;
     }
+    channelOpening = audioOpenings;
     // A channel keeps the volume its last clip gave it.
     Mix_Volume(channel, volume);
+}
+
+void SDLAudioObject::playOnce()
+{
+    const int once = Mix_PlayChannelTimed(AnyFreeChannel, chunk, PlayOnce, NoTimeLimit);
+    if (once == -1) {
+        qDebug() << "Mix_PlayChannel: " << SDL_GetError();
+        return;
+    }
+    Mix_Volume(once, volume);
 }
 
 void SDLAudioObject::setVolume(int newVolume)
 {
     volume = qBound(0, newVolume, FullVolume);
-    if (channel != -1)
+    if (channel != -1 && !channelIsGone())
         Mix_Volume(channel, volume);
 }
 
@@ -147,14 +202,14 @@ void SDLAudioObject::pause()
 // channel, so a silent clip never calls them.
 void SDLAudioObject::stop()
 {
-    if (channel != -1)
+    if (channel != -1 && !channelIsGone())
         Mix_HaltChannel(channel);
     channel = -1;
 }
 
 void SDLAudioObject::fade(int milliseconds)
 {
-    if (channel != -1)
+    if (channel != -1 && !channelIsGone())
         Mix_FadeOutChannel(channel, milliseconds);
     channel = -1;
 }

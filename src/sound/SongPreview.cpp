@@ -46,7 +46,7 @@ void SongPreview::stop()
     if (vuvuzela)
         vuvuzela->stop();
     if (sounding && noise)
-        noise->setVolume(SDLAudioObject::FullVolume);
+        noise->setVolume(noiseVolume);
     sounding = false;
     heardNote = 0;
 }
@@ -71,11 +71,12 @@ void SongPreview::begin()
     // The instrument's samples are read the first time a song is heard.
     if (!vuvuzela) {
         vuvuzela = std::make_unique<Vuvuzela>();
-        for (SDLAudioObject* sample : vuvuzela->samples)
-            sample->setVolume(InstrumentVolume);
+        vuvuzela->setVolume(vuvuzela->samples[0]->volume / InstrumentShare);
     }
-    if (noise)
-        noise->setVolume(LoweredNoiseVolume);
+    if (noise) {
+        noiseVolume = noise->volume;
+        noise->setVolume(noiseVolume / LoweredNoiseShare);
+    }
     sounding = true;
     heardNote = 0;
     clock.start();
@@ -90,7 +91,7 @@ void SongPreview::tick()
         sound(0);
         ticks.stop();
         if (noise)
-            noise->setVolume(SDLAudioObject::FullVolume);
+            noise->setVolume(noiseVolume);
         sounding = false;
         return;
     }

@@ -23,9 +23,10 @@ public:
     static constexpr int DwellMs = 500;
     // The longest a song is heard.
     static constexpr int LongestMs = 8000;
-    // The instrument's volume, and the noise's meanwhile, of a full 128.
-    static constexpr int InstrumentVolume = 64;
-    static constexpr int LoweredNoiseVolume = 32;
+    // The instrument sounds at half the horn's volume, the noise meanwhile
+    // at a quarter of its own.
+    static constexpr int InstrumentShare = 2;
+    static constexpr int LoweredNoiseShare = 4;
     // What noteAt gives once the preview is over.
     static constexpr int Ended = -1;
 
@@ -56,6 +57,8 @@ private:
     void sound(int note);
 
     SDLAudioObject* noise;
+    // The noise's own volume, given back when the song is no longer heard.
+    int noiseVolume = 0;
     std::unique_ptr<Vuvuzela> vuvuzela;
     const Song* song = nullptr;
     QTimer dwell;

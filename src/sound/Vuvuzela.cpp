@@ -3,6 +3,7 @@
 #include "DataFiles.h"
 #include "GameFolders.h"
 #include "SDLSupport.h"
+#include "Settings.h"
 
 #include <QDebug>
 
@@ -16,6 +17,13 @@ Vuvuzela::Vuvuzela()
         if (!samples[i]->load(path))
             qDebug() << "Failed to load " << path;
     }
+    setVolume(SDLAudioObject::volumeOfPercent(Settings::ofThisRun().hornVolumePercent()));
+}
+
+void Vuvuzela::setVolume(int volume)
+{
+    for (SDLAudioObject* sample : samples)
+        sample->setVolume(volume);
 }
 
 void Vuvuzela::play(int note)

@@ -5,7 +5,8 @@
 
 class SDLAudioObject;
 
-// The player's instrument: four looping notes, one sounding at a time.
+// The player's instrument: four looping notes, one sounding at a time, at
+// the horn's volume of the run's settings.
 class Vuvuzela : public QObject
 {
     Q_OBJECT
@@ -14,6 +15,9 @@ public:
     static constexpr int DefaultFadeMs = 50;
 
     Vuvuzela();
+
+    // From 0 to SDLAudioObject::FullVolume, for every note.
+    void setVolume(int volume);
 
     SDLAudioObject* samples[NoteCount];
 

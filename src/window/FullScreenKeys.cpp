@@ -1,6 +1,7 @@
 #include "FullScreenKeys.h"
 
 #include "KeyRepeatFilter.h"
+#include "ReservedKeys.h"
 
 #include <QKeyEvent>
 
@@ -14,10 +15,7 @@ FullScreenKeys::~FullScreenKeys() = default;
 
 bool FullScreenKeys::switchesFullScreen(const QKeyEvent* event)
 {
-    const int key = event->key();
-    if (key == Qt::Key_F11)
-        return true;
-    return (key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers().testFlag(Qt::AltModifier);
+    return ReservedKeys::isFor(ReservedKeys::FullScreen, event);
 }
 
 void FullScreenKeys::press(QKeyEvent* event)

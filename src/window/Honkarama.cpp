@@ -4,10 +4,13 @@
 #include "DataFiles.h"
 #include "GameClock.h"
 #include "GameFolders.h"
+#include "KeysOverlay.h"
 #include "OverlayRecording.h"
 #include "RegularFile.h"
+#include "ReservedKeys.h"
 #include "SDLSupport.h"
 #include "SceneBase.h"
+#include "Settings.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -80,6 +83,7 @@ bool Honkarama::initialize()
         qWarning("Failed to load %s (%s)", qPrintable(printable(noiseFile)), qPrintable(noise->whyNotLoaded));
         return false;
     }
+    noise->setVolume(SDLAudioObject::volumeOfPercent(Settings::ofThisRun().menuVolumePercent()));
 
     fitPictureToWindow();
 
@@ -179,14 +183,37 @@ void Honkarama::closeEvent(QCloseEvent* event)
         QGLWidget::closeEvent(event);
 }
 
+// F1 shows the screen's keys, and the next key takes them away again; a
+// key held from before, repeating, does not. Keys that come up reach the
+// screen as ever, so that it knows which keys are down.
 void Honkarama::deliverKey(QKeyEvent* event)
 {
     if (!currentScene)
         return;
-    if (event->type() == QEvent::KeyPress)
+    const bool press = event->type() == QEvent::KeyPress;
+    if (ReservedKeys::isFor(ReservedKeys::Help, event)) {
+        if (press && !event->isAutoRepeat() && !keysShown)
+            currentScene->showKeys(event);
+        else if (press && !event->isAutoRepeat())
+            keysShown = false;
+        return;
+    }
+    if (keysShown && press) {
+        if (!event->isAutoRepeat())
+            keysShown = false;
+        return;
+    }
+    if (press)
         currentScene->keyPressEvent(event);
     else
         currentScene->keyReleaseEvent(event);
+}
+
+void Honkarama::showKeys(const QString& title, const QStringList& lines)
+{
+    keysShown = true;
+    keysTitle = title;
+    keysLines = lines;
 }
 
 void Honkarama::paintGL()
@@ -310,9 +337,15 @@ void Honkarama::paintOverlay(const std::function<void(QPainter&)>& paintTexts)
     // of most screens write what the last one did, and then painting the
     // texts, sending them to OpenGL and clearing them again is work for
     // nothing.
+    // The screen's keys, where asked for, lie over whatever it writes.
+    const std::function<void(QPainter&)> paintAll = [&](QPainter& painter) {
+        paintTexts(painter);
+        if (keysShown)
+            KeysOverlay::paint(painter, PictureFrame::pictureSize(), keysTitle, keysLines);
+    };
     OverlayRecording recording(overlay);
     QPainter recorder(&recording);
-    paintTexts(recorder);
+    paintAll(recorder);
     recorder.end();
 
     setUpOverlayUnits();
@@ -320,7 +353,7 @@ void Honkarama::paintOverlay(const std::function<void(QPainter&)>& paintTexts)
         overlayUpload.layAgain(picture.frame().pictureRect());
     } else {
         QPainter painter(&overlay);
-        paintTexts(painter);
+        paintAll(painter);
         painter.end();
         overlayUpload.sendAndClear(overlay, picture.frame().pictureRect());
         overlayLaid = recording.operations();

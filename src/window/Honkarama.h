@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QStringList>
 #include <QRect>
 #include <QVector>
 #include <QVector3D>
@@ -58,6 +59,11 @@ public:
     WindowMode currentMode() const;
     // Fullscreen on or off; a window comes back as it was.
     void toggleFullScreen();
+    // Shows the keys of the screen, `lines` under `title`, over every frame
+    // until the next key is pressed, which does nothing else.
+    void showKeys(const QString& title, const QStringList& lines);
+    bool showsKeys() const { return keysShown; }
+    const QStringList& keysLinesShown() const { return keysLines; }
     // Writes `text` in the game's text style: red, with a black shadow 3
     // units right of it and below.
     void drawText(QPainter& painter, const QPoint& pos, const QString& text);
@@ -147,6 +153,9 @@ private:
     // window takes the keys that switch fullscreen.
     KeyRepeatFilter keys;
     FullScreenKeys fullScreenKeys;
+    bool keysShown = false;
+    QString keysTitle;
+    QStringList keysLines;
 };
 
 #endif

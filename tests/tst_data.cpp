@@ -25,6 +25,8 @@ const QStringList kPictureFiles = {"menubg.png", "logo.png", "grass.png", "shado
                                    "icon-48.png", "icon-128.png", "icon-256.png"};
 const QStringList kSoundFiles = {"vuvuzela1.wav", "vuvuzela2.wav", "vuvuzela3.wav",
                                  "vuvuzela4.wav", "noise.wav"};
+// Struck once each, never looped.
+const QStringList kDrumFiles = {"kick.wav", "snare.wav", "hihat.wav", "click.wav"};
 
 // A 16-bit PCM WAV file, channels interleaved.
 struct Wave
@@ -243,6 +245,8 @@ private slots:
     void soundsLoopWithoutClick_data();
     void soundsLoopWithoutClick();
     void backgroundNoiseIsQuieterThanNotes();
+    void drumsStrikeAtOnceAndDieAway_data();
+    void drumsStrikeAtOnceAndDieAway();
 
 private:
     QTemporaryDir generated;
@@ -262,7 +266,7 @@ void TestData::initTestCase()
 void TestData::generatedFilesMatchCommitted_data()
 {
     QTest::addColumn<QString>("name");
-    for (const QString &name : kPictureFiles + kSoundFiles)
+    for (const QString &name : kPictureFiles + kSoundFiles + kDrumFiles)
         QTest::newRow(qPrintable(name)) << name;
 }
 
@@ -396,6 +400,8 @@ void TestData::soundFormat_data()
     for (int note = 1; note <= 4; ++note)
         QTest::newRow(qPrintable(kSoundFiles[note - 1])) << kSoundFiles[note - 1] << 1.0 << 2.0;
     QTest::newRow("noise.wav") << "noise.wav" << 6.0 << 10.0;
+    for (const QString &drum : kDrumFiles)
+        QTest::newRow(qPrintable(drum)) << drum << 0.05 << 0.5;
 }
 
 // What the mixer opens: 16-bit PCM at the output rate, mono or stereo.
@@ -483,6 +489,31 @@ void TestData::backgroundNoiseIsQuieterThanNotes()
         const double level = rmsDecibels(readWave(kDataDirectory + kSoundFiles[note - 1]));
         QVERIFY2(noise <= level - 6.0, qPrintable(QString("note %1 at %2 dB, noise at %3 dB").arg(note).arg(level).arg(noise)));
     }
+}
+
+void TestData::drumsStrikeAtOnceAndDieAway_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : kDrumFiles)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// A hit is placed at the very frame it is due, so it must sound from its
+// first millisecond; and it must end in silence, not cut off.
+void TestData::drumsStrikeAtOnceAndDieAway()
+{
+    QFETCH(QString, name);
+    const Wave wave = readWave(kDataDirectory + name);
+    const std::vector<double> mono = wave.mono();
+    QVERIFY(mono.size() > std::size_t(kSampleRate / 100));
+    double first = 0, largest = 0;
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        largest = std::max(largest, std::abs(mono[i]));
+        if (i < std::size_t(kSampleRate / 1000))
+            first = std::max(first, std::abs(mono[i]));
+    }
+    QVERIFY2(decibels(first / largest) > -12.0, qPrintable(QString("first millisecond at %1 dB of the peak").arg(decibels(first / largest))));
+    QVERIFY2(std::abs(mono.back()) < 1e-3, qPrintable(QString("ends at %1").arg(mono.back())));
 }
 
 QTEST_GUILESS_MAIN(TestData)

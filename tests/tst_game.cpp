@@ -452,7 +452,9 @@ void TestGame::hostileTempos()
     QFETCH(bool, ends);
     Song song = songOf(restsWith(3, { { 1, 1 } }), 4, bpm);
     Replay replay(window, &song);
-    for (int tick = 0; tick < 50 && replay.alive; ++tick) {
+    // The lead-in of any tempo lasts four beats of 60 beats a minute at
+    // most.
+    for (int tick = 0; tick < 300 && replay.alive; ++tick) {
         replay.play("+1 +2 -1 -2");
         replay.tick();
     }

@@ -29,7 +29,7 @@ QString strikes(const QVector<int>& beats)
 // `beat`.
 double momentOf(double beat, int bpm = Bpm)
 {
-    return StartedAt + (beat + SongPlay::LeadInBeats) * 60000.0 / bpm;
+    return StartedAt + (beat + SongBeat(bpm).leadInSlots()) * 60000.0 / bpm;
 }
 
 } // namespace

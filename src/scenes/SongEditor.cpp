@@ -2,6 +2,7 @@
 
 #include "GameFolders.h"
 #include "Honkarama.h"
+#include "KeyClock.h"
 #include "Song.h"
 
 #include <QKeyEvent>
@@ -302,7 +303,14 @@ void SongEditor::togglePlayBack()
     editing->dropMark();
     playing = true;
     lastPosition = position;
-    playTime->start();
+    playBackClock = SongClock(song->bpm, position);
+    playBackClock.start(playTime->nowMs());
+    // The song's backing is read when first heard, and again for another
+    // song of the same editor.
+    if (!backing || backing->song() != song)
+        backing = std::make_unique<Backing>(*song, GameFolders::ofThisRun());
+    // The play-back runs on the game's clock itself.
+    backing->play(playBackClock, KeyClock(), false, settings.backingVolumePercent());
 }
 
 void SongEditor::stopPlayBack()
@@ -310,6 +318,8 @@ void SongEditor::stopPlayBack()
     playing = false;
     activeNote = 0;
     vuvuzela.stop();
+    if (backing)
+        backing->stop();
 }
 
 void SongEditor::timeout()
@@ -332,7 +342,7 @@ void SongEditor::playBackTick()
     if (!playing)
         return;
 
-    position += beatsSinceLastTick();
+    position = playBackClock.positionAt(playTime->nowMs());
     if (position < 0) {
         // A song that runs backwards stops at its start.
         position = 0.0;

@@ -1,0 +1,158 @@
+#include "BackingMixer.h"
+
+#include "MixWatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <time.h>
+
+namespace {
+
+const double MsPerSecond = 1000.0;
+const double FrameMs = MsPerSecond / BackingMixer::MixRate;
+const float FullScale = 32767.0f;
+const int Channels = BackingSource::Channels;
+
+qint64 threadNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+BackingMixer& BackingMixer::ofTheMixer()
+{
+    // Never deleted: the mixer's thread mixes the band in until the very
+    // end of the run.
+    static BackingMixer* mixer = [] {
+        auto* made = new BackingMixer;
+        MixWatch::ofTheMixer().setMusic(&BackingMixer::mixInto);
+        return made;
+    }();
+    return *mixer;
+}
+
+BackingMixer::BackingMixer()
+    : bandFrames(PieceFrames * Channels)
+    , countInFrames(PieceFrames * Channels)
+{
+}
+
+void BackingMixer::play(BackingSource* newBand, float gain, BackingSource* newCountIn, const Clock& newClock)
+{
+    follow(newClock);
+    std::lock_guard<std::mutex> hold(playing);
+    band = newBand;
+    countIn = newCountIn;
+    bandGain = gain;
+    started = false;
+    wasPaused = false;
+}
+
+void BackingMixer::follow(const Clock& newClock)
+{
+    while (clockTaken.test_and_set(std::memory_order_acquire)) {
+    }
+    clock = newClock;
+    clockTaken.clear(std::memory_order_release);
+}
+
+void BackingMixer::drop(const BackingSource* stopped)
+{
+    std::lock_guard<std::mutex> hold(playing);
+    if (band != stopped)
+        return;
+    band = nullptr;
+    countIn = nullptr;
+}
+
+BackingMixer::Clock BackingMixer::readClock()
+{
+    while (clockTaken.test_and_set(std::memory_order_acquire)) {
+    }
+    const Clock now = clock;
+    clockTaken.clear(std::memory_order_release);
+    return now;
+}
+
+void BackingMixer::mixInto(Uint8* stream, int bytes, double startedMs)
+{
+    ofTheMixer().mix(stream, bytes, startedMs);
+}
+
+void BackingMixer::mix(Uint8* stream, int bytes, double startedMs)
+{
+    std::lock_guard<std::mutex> hold(playing);
+    if (!band && !countIn)
+        return;
+    const int frames = bytes / int(Channels * sizeof(Sint16));
+    const Clock now = readClock();
+    if (now.song.isPaused()) {
+        if (!wasPaused) {
+            for (BackingSource* source : { band, countIn }) {
+                if (source)
+                    source->silence();
+            }
+        }
+        wasPaused = true;
+        return;
+    }
+
+    const double heardAt = startedMs + frames * FrameMs;
+    const double targetMs = now.songMsAt(heardAt);
+    double stepMs = FrameMs;
+    if (!started || wasPaused || std::abs(targetMs - nextMs) > JumpBoundMs) {
+        for (BackingSource* source : { band, countIn }) {
+            if (source)
+                source->jumpTo(targetMs);
+        }
+        nextMs = targetMs;
+        started = true;
+        wasPaused = false;
+        ++jumpCount;
+    } else {
+        stepMs = stepToward(targetMs, frames);
+    }
+
+    const qint64 cpuBefore = threadNanoseconds();
+    lastFromMs = nextMs;
+    auto* samples = reinterpret_cast<Sint16*>(stream);
+    for (int done = 0; done < frames; done += PieceFrames) {
+        const int piece = std::min(PieceFrames, frames - done);
+        renderPiece(samples + done * Channels, piece, stepMs);
+    }
+    renderNanoseconds += threadNanoseconds() - cpuBefore;
+    ++buffers;
+}
+
+double BackingMixer::stepToward(double targetMs, int frames)
+{
+    const double behind = targetMs - nextMs;
+    if (std::abs(behind) <= DriftBoundMs || frames <= 0)
+        return FrameMs;
+    // The whole way in this buffer where an eighth of it is enough.
+    const double wanted = FrameMs + behind / frames;
+    return std::clamp(wanted, FrameMs * (1.0 - MostEase), FrameMs * (1.0 + MostEase));
+}
+
+void BackingMixer::renderPiece(Sint16* stream, int frames, double stepMs)
+{
+    const int samples = frames * Channels;
+    std::fill(bandFrames.begin(), bandFrames.begin() + samples, 0.0f);
+    std::fill(countInFrames.begin(), countInFrames.begin() + samples, 0.0f);
+    BufferSpan span;
+    span.fromMs = nextMs;
+    span.stepMs = stepMs;
+    span.frames = frames;
+    if (band)
+        band->render(span, bandFrames.data());
+    if (countIn)
+        countIn->render(span, countInFrames.data());
+    for (int i = 0; i < samples; ++i) {
+        const float mixed = float(stream[i]) + FullScale * (bandGain * bandFrames[i] + countInFrames[i]);
+        stream[i] = Sint16(std::clamp(mixed, -FullScale - 1.0f, FullScale));
+    }
+    nextMs = span.endMs();
+}

@@ -104,11 +104,13 @@ void BackingMixer::mix(Uint8* stream, int bytes, double startedMs)
     const double targetMs = now.songMsAt(heardAt);
     double stepMs = FrameMs;
     if (!started || wasPaused || std::abs(targetMs - nextMs) > JumpBoundMs) {
+        const double runsFrom = now.runsFromMs();
+        nextMs = !started || wasPaused ? justRunning(targetMs, runsFrom) : targetMs;
         for (BackingSource* source : { band, countIn }) {
             if (source)
-                source->jumpTo(targetMs);
+                source->jumpTo(nextMs);
         }
-        nextMs = targetMs;
+        stepMs = stepToward(targetMs, frames);
         started = true;
         wasPaused = false;
         ++jumpCount;
@@ -125,6 +127,11 @@ void BackingMixer::mix(Uint8* stream, int bytes, double startedMs)
     }
     renderNanoseconds += threadNanoseconds() - cpuBefore;
     ++buffers;
+}
+
+double BackingMixer::justRunning(double targetMs, double runsFromMs)
+{
+    return targetMs - runsFromMs >= 0.0 && targetMs - runsFromMs <= JumpBoundMs ? runsFromMs : targetMs;
 }
 
 double BackingMixer::stepToward(double targetMs, int frames)

@@ -24,8 +24,13 @@
 // clock is not the machine's, and a busy machine mixes a buffer late or
 // early), the band catches up a little in every buffer, playing up to an
 // eighth faster or slower, once the two lie more than DriftBoundMs apart;
-// beyond JumpBoundMs, or when the song starts or resumes, it goes to the
-// song's moment at once. However long the song, the band stays with it.
+// beyond JumpBoundMs it goes to the song's moment at once. However long
+// the song, the band stays with it.
+//
+// When the song has just started or resumed, the band starts from the very
+// moment it did, and catches up from there: no buffer can be heard before
+// it is mixed, and the first sound of the band is the song's first, not
+// one a buffer or two after it.
 class BackingMixer
 {
 public:
@@ -47,6 +52,8 @@ public:
         double msPerSlot = 0.0;
 
         double songMsAt(double gameMs) const { return song.positionAt(keys.at(gameMs)) * msPerSlot; }
+        // Where the song stood when the clock last started or resumed.
+        double runsFromMs() const { return song.positionAt(song.runningSince()) * msPerSlot; }
     };
 
     static BackingMixer& ofTheMixer();
@@ -80,7 +87,11 @@ private:
     static void mixInto(Uint8* stream, int bytes, double startedMs);
     void mix(Uint8* stream, int bytes, double startedMs);
     Clock readClock();
-    // The song's moment of the next frame, the step of the buffer's frames.
+    // Where the band starts when the song has started or resumed: at the
+    // moment it did, unless that lies too far behind.
+    static double justRunning(double targetMs, double runsFromMs);
+    // The step of the buffer's frames that brings the band toward the
+    // song's moment `targetMs`.
     double stepToward(double targetMs, int frames);
     void renderPiece(Sint16* stream, int frames, double stepMs);
 

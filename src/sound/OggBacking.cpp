@@ -63,7 +63,7 @@ std::unique_ptr<OggBacking> OggBacking::open(const QByteArray& bytes, QString* w
     if (opened != 0) {
         ogg->file.reset();
         *why = opened == OV_ENOTVORBIS ? QStringLiteral("is not an Ogg Vorbis file")
-                                       : QStringLiteral("is not an Ogg Vorbis file that can be decoded");
+                                       : QStringLiteral("is an Ogg Vorbis file that cannot be decoded");
         return nullptr;
     }
     const vorbis_info* info = ov_info(ogg->file.get(), -1);

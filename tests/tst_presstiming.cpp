@@ -15,6 +15,7 @@
 //   screen of 1920 x 1080 with a window manager: every note struck.
 
 #include "BusyMachine.h"
+#include "Cores.h"
 #include "GameProcess.h"
 #include "PlayerStrokes.h"
 #include "ResultsReading.h"
@@ -29,7 +30,6 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
-#include <sched.h>
 
 namespace {
 
@@ -37,7 +37,6 @@ using namespace ResultsReading;
 using namespace Screens;
 
 const QSize ScreenSize(1920, 1080);
-const int GameCores = 2;
 const int BusyLoops = 2;
 // Lone notes a second apart at 120 BPM, after two rests.
 const int LoneNotes = 20;
@@ -52,49 +51,6 @@ const int ResultsAfterTheSongMs = 1500;
 const int SettleMs = 300;
 // As long as CTest gives the whole walk.
 const int WalkTimeoutMs = 40 * 60 * 1000;
-
-// The cores the machine lets the test use: the game gets the last two,
-// everything else the rest, or all of them on a machine with fewer than
-// four.
-struct Cores
-{
-    QVector<int> game;
-    QVector<int> others;
-
-    static Cores ofThisMachine()
-    {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        sched_getaffinity(0, sizeof(set), &set);
-        QVector<int> all;
-        for (int core = 0; core < CPU_SETSIZE; ++core) {
-            if (CPU_ISSET(core, &set))
-                all << core;
-        }
-        Cores cores;
-        cores.game = all.mid(std::max(0, int(all.size()) - GameCores));
-        cores.others = all.size() >= 2 * GameCores ? all.mid(0, all.size() - GameCores) : all;
-        return cores;
-    }
-
-    static QString list(const QVector<int>& cores)
-    {
-        QStringList names;
-        for (int core : cores)
-            names << QString::number(core);
-        return names.join(',');
-    }
-
-    // This process, and whatever it starts from now on, on `cores`.
-    static void pinThisProcess(const QVector<int>& cores)
-    {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (int core : cores)
-            CPU_SET(core, &set);
-        sched_setaffinity(0, sizeof(set), &set);
-    }
-};
 
 const Cores& cores()
 {

@@ -66,6 +66,8 @@ void SongEditor::start()
     timer.start(TickIntervalMs);
     if (song->notes.isEmpty())
         song->notes.append(0);
+    // Read as the editor opens, so that a play-back starts at once.
+    backing = std::make_unique<Backing>(*song, GameFolders::ofThisRun());
 }
 
 void SongEditor::stop()
@@ -305,12 +307,9 @@ void SongEditor::togglePlayBack()
     lastPosition = position;
     playBackClock = SongClock(song->bpm, position);
     playBackClock.start(playTime->nowMs());
-    // The song's backing is read when first heard, and again for another
-    // song of the same editor.
-    if (!backing || backing->song() != song)
-        backing = std::make_unique<Backing>(*song, GameFolders::ofThisRun());
     // The play-back runs on the game's clock itself.
-    backing->play(playBackClock, KeyClock(), false, settings.backingVolumePercent());
+    if (backing)
+        backing->play(playBackClock, KeyClock(), false, settings.backingVolumePercent());
 }
 
 void SongEditor::stopPlayBack()

@@ -36,7 +36,6 @@ public:
     Backing(const Backing&) = delete;
     Backing& operator=(const Backing&) = delete;
 
-    const Song* song() const { return playedSong; }
     Kind kind() const { return bandKind; }
     // The backing file played; empty for the groove.
     const QString& file() const { return path; }

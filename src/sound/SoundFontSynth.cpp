@@ -39,11 +39,22 @@ SoundFontSynth* SoundFontSynth::ofThisRun(QString* why)
     return made;
 }
 
+QString& SoundFontSynth::soundFontPath()
+{
+    static QString path = QString::fromLatin1(SoundFontPath);
+    return path;
+}
+
+void SoundFontSynth::useSoundFont(const QString& path)
+{
+    soundFontPath() = path;
+}
+
 bool SoundFontSynth::open(QString* why)
 {
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
         fluid_set_log_function(level, quiet, nullptr);
-    const QString path = QString::fromLatin1(SoundFontPath);
+    const QString path = soundFontPath();
     // A link, as the alternatives system makes, is followed; anything but a
     // file at its end is refused before the synthesiser reads it.
     const QString notAFile = RegularFile::whatElseIsAt(path);
@@ -58,7 +69,7 @@ bool SoundFontSynth::open(QString* why)
     // The mixer's thread alone plays it; no thread of the synthesiser's own.
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
     fluidSynth = new_fluid_synth(settings);
-    if (!fluidSynth || fluid_synth_sfload(fluidSynth, SoundFontPath, 1) == FLUID_FAILED) {
+    if (!fluidSynth || fluid_synth_sfload(fluidSynth, QFile::encodeName(path).constData(), 1) == FLUID_FAILED) {
         *why = QStringLiteral("the soundfont %1 cannot be read").arg(path);
         if (fluidSynth)
             delete_fluid_synth(fluidSynth);

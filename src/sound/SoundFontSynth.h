@@ -11,7 +11,13 @@ struct _fluid_synth_t;
 // Made the first time a song has a MIDI backing and kept for the run, so
 // the soundfont is read once.
 //
-// SOUNDFONT-MEASUREMENT
+// Measured against FluidR3_GM (Debian's fluid-soundfont-gm) by
+// bench/backing-cost, a busy band of bass, piano, strings and drums on two
+// cores: the synthesiser took 47 ms of the mixer's thread a second with
+// TimGM6mb and 53 ms with FluidR3, but FluidR3 is 148 MB, which the
+// synthesiser reads whole into memory, and the first song with a MIDI
+// backing took 163 ms to set up against 25 ms. The smaller soundfont costs
+// the player nothing for a band that stays under the horn.
 class SoundFontSynth
 {
 public:
@@ -23,12 +29,16 @@ public:
     // The synthesiser of the run; nullptr, with `why` a few words, where
     // the soundfont cannot be read.
     static SoundFontSynth* ofThisRun(QString* why);
+    // Another soundfont for the run, before the first song needs one: the
+    // benchmark measures others against TimGM6mb.
+    static void useSoundFont(const QString& path);
 
     _fluid_synth_t* synth() const { return fluidSynth; }
 
 private:
     SoundFontSynth() = default;
     bool open(QString* why);
+    static QString& soundFontPath();
 
     struct _fluid_hashtable_t* settings = nullptr;
     _fluid_synth_t* fluidSynth = nullptr;

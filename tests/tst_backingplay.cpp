@@ -19,6 +19,7 @@
 #include "Game.h"
 #include "GameClock.h"
 #include "GameProcess.h"
+#include "KeyLog.h"
 #include "MixRecording.h"
 #include "ResultsScreen.h"
 #include "Song.h"
@@ -84,30 +85,6 @@ public:
 
 private:
     std::vector<ClockAt> kept;
-};
-
-// Every key the window gets, with its stamp and the moment it came.
-class KeyLog : public QObject
-{
-public:
-    struct Key
-    {
-        int key;
-        quint64 stamp;
-        double arrivedMs;
-    };
-    QVector<Key> presses;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat())
-                presses << Key{ key->key(), key->timestamp(), GameClock::nowMs() };
-        }
-        return QObject::eventFilter(watched, event);
-    }
 };
 
 QByteArray songText()

@@ -5,15 +5,12 @@
 
 #include <drumstick/qsmf.h>
 
-#include <QBuffer>
-#include <QDataStream>
 #include <algorithm>
 
 using drumstick::File::QSmf;
 
 namespace {
 
-const int LargestDivision = 0x7fff;
 const double MsPerSecond = 1000.0;
 // drumstick gives a pitch bend from -8192 to 8191, the middle at 0.
 const int PitchBendMiddle = 8192;
@@ -78,21 +75,10 @@ bool MidiEvents::read(const QByteArray& bytes)
         add(now(), PitchBend, channel, bend & SevenBits, bend >> 7);
     });
 
-    QBuffer buffer;
-    buffer.setData(scanner.withoutTempoEvents(bytes));
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream stream(&buffer);
-    smf.readFromStream(&stream);
-
-    if (!readerError.isEmpty())
-        return fail(QStringLiteral("damaged MIDI file (%1)").arg(readerError));
-    if (format > 1)
-        return fail(QStringLiteral("MIDI file of type %1: only types 0 and 1 hold a single piece").arg(format));
-    // A negative division counts SMPTE frames instead of quarter notes.
-    if (division <= 0 || division > LargestDivision)
-        return fail(QStringLiteral("MIDI file timed in SMPTE frames, not in beats"));
-    if (tracksRead != declaredTracks)
-        return fail(QStringLiteral("incomplete MIDI file: it ends inside a track"));
+    scanner.readThrough(smf, bytes);
+    const QString notAPiece = MidiScanner::whyNotAPiece(readerError, format, division, declaredTracks, tracksRead);
+    if (!notAPiece.isEmpty())
+        return fail(notAPiece);
 
     // Every track counts its ticks from the start of the piece; the
     // messages of one tick keep the order of the tracks that hold them.

@@ -12,10 +12,13 @@
 #include "BackingMixer.h"
 #include "GameClock.h"
 #include "GameFolders.h"
+#include "MidiBacking.h"
+#include "MidiEvents.h"
 #include "MidiScanner.h"
 #include "MixRecording.h"
 #include "Song.h"
 #include "SongBeat.h"
+#include "SoundFontSynth.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -37,8 +40,15 @@ const double ToleranceSlackMs = 5.0;
 const int ReadEveryMs = 100;
 // A click rises from silence: quiet for this long before it.
 const int QuietFrames = MixRecording::Rate / 50;
+// A band that stops falls silent over this.
+const double FadeMs = 1000.0 * BackingMixer::FadeFrames / MixRecording::Rate;
 
 enum class Band { Midi, Ogg, Groove };
+
+double FrameMs()
+{
+    return 1000.0 / MixRecording::Rate;
+}
 
 QByteArray writeSong(const QString& path, int bpm, int slotCount)
 {
@@ -159,6 +169,8 @@ private slots:
     void countInAndVolumeAsSet();
     void unplayableBackingsGiveTheGroove_data();
     void unplayableBackingsGiveTheGroove();
+    void synthesiserStartsANoteAtItsFrame_data();
+    void synthesiserStartsANoteAtItsFrame();
 
 private:
     // A song of `slotCount` rests at `bpm` beside a MIDI click track of a
@@ -353,8 +365,8 @@ void TestBacking::pausedBandResumesWhereItStopped()
     QCOMPARE(played.matched, moments.size());
     QCOMPARE(played.strays, 0);
 
-    // Nothing of the band from a buffer after the pause to the resume.
-    const qint64 silentFrom = recording.frameHeardAt(stoppedAt + 2 * recording.bufferMs());
+    // Nothing of the band from the buffer it faded out in to the resume.
+    const qint64 silentFrom = recording.frameHeardAt(stoppedAt + 3 * recording.bufferMs() + FadeMs);
     const qint64 silentTo = recording.frameHeardAt(resumedAt);
     QVERIFY(silentTo - silentFrom > MixRecording::Rate);
     QCOMPARE(loudest(band.mid(int(silentFrom), int(silentTo - silentFrom))), 0.0f);
@@ -523,6 +535,66 @@ void TestBacking::unplayableBackingsGiveTheGroove()
     listen(mixer, 100);
     backing->stop();
     QVERIFY(mixer.close());
+}
+
+void TestBacking::synthesiserStartsANoteAtItsFrame_data()
+{
+    QTest::addColumn<int>("dueFrame");
+    QTest::addColumn<int>("bufferFrames");
+    // Into the first buffer, into a later one, on a block of the
+    // synthesiser's and between two, in buffers that keep to its blocks
+    // and in buffers that do not.
+    for (int buffer : { 256, 100 }) {
+        for (int due : { 100, 1000, 1024, 1055, 1081 })
+            QTest::newRow(qPrintable(QString("frame %1 in buffers of %2").arg(due).arg(buffer))) << due << buffer;
+    }
+}
+
+// A message goes to the synthesiser inside the buffer, where its frame
+// is: the note sounds within half of one of the synthesiser's blocks of
+// where the same note due at the start of a block sounds.
+void TestBacking::synthesiserStartsANoteAtItsFrame()
+{
+    QFETCH(int, dueFrame);
+    QFETCH(int, bufferFrames);
+    QString why;
+    SoundFontSynth* synth = SoundFontSynth::ofThisRun(&why);
+    QVERIFY2(synth, qPrintable(why));
+    const auto firstSound = [&](int frame) {
+        QVector<MidiMessage> messages;
+        for (int controller : { ReverbController, ChorusController })
+            messages << MidiMessage{ 0.0, quint8(MidiEvents::Controller | MidiFixture::Percussion), quint8(controller), 0 };
+        messages << MidiMessage{ frame * FrameMs(), quint8(MidiEvents::NoteOn | MidiFixture::Percussion), quint8(ClickKey), 100 };
+        MidiBacking band(messages, synth);
+        band.jumpTo(0.0);
+        // Ends between two of the synthesiser's blocks, as a song's last
+        // buffer may.
+        const int total = 4096 + 37;
+        QVector<float> frames(total * BackingSource::Channels, 0.0f);
+        for (int done = 0; done < total; done += bufferFrames) {
+            BufferSpan span;
+            span.fromMs = done * FrameMs();
+            span.stepMs = FrameMs();
+            span.frames = std::min(bufferFrames, total - done);
+            band.render(span, frames.data() + done * BackingSource::Channels);
+        }
+        // What rings on in the synthesiser's reverb from before lies far
+        // below the note.
+        const float threshold = loudest(frames) / 20;
+        for (int i = 0; i < total; ++i) {
+            if (std::abs(frames.at(2 * i)) >= threshold)
+                return i;
+        }
+        return -1;
+    };
+    // A synthesiser's very first note starts a few frames later than the
+    // ones after it: one note is played before the two that are compared.
+    firstSound(0);
+    const int attack = firstSound(0);
+    const int sounded = firstSound(dueFrame);
+    QVERIFY(attack >= 0 && sounded >= 0);
+    QVERIFY2(std::abs(sounded - attack - dueFrame) <= SoundFontSynth::Block / 2,
+             qPrintable(QString("due at frame %1, sounds as from %2").arg(dueFrame).arg(sounded - attack)));
 }
 
 QTEST_MAIN(TestBacking)

@@ -309,8 +309,8 @@ void TestBackingPlay::aWholeSongInTimeWithItsBand()
     QVERIFY2(std::abs(atEnd - atStart) <= BackingMixer::DriftBoundMs,
              qPrintable(QString("%1 ms at the start, %2 ms at the end").arg(atStart).arg(atEnd)));
 
-    // Silent through the pause, from a buffer after the Escape was handled
-    // to the resume.
+    // Silent through the pause, from the buffer the band faded out in
+    // after the Escape was handled to the resume.
     double pausedAt = 0.0;
     double resumedAt = 0.0;
     QVector<double> notesArrived;
@@ -324,7 +324,8 @@ void TestBackingPlay::aWholeSongInTimeWithItsBand()
     }
     QVERIFY(pausedAt > 0.0 && resumedAt > pausedAt);
     const auto silentBetween = [&](double from, double to) {
-        const qint64 first = recording.frameHeardAt(from + 2 * recording.bufferMs());
+        const double fadeMs = 1000.0 * BackingMixer::FadeFrames / MixRecording::Rate;
+        const qint64 first = recording.frameHeardAt(from + 3 * recording.bufferMs() + fadeMs);
         const qint64 last = recording.frameHeardAt(to);
         return last > first && loudest(band.mid(int(first), int(last - first))) == 0.0f;
     };

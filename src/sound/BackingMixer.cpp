@@ -37,6 +37,7 @@ BackingMixer& BackingMixer::ofTheMixer()
 BackingMixer::BackingMixer()
     : bandFrames(PieceFrames * Channels)
     , countInFrames(PieceFrames * Channels)
+    , tail(FadeFrames * Channels)
 {
 }
 
@@ -64,8 +65,37 @@ void BackingMixer::drop(const BackingSource* stopped)
     std::lock_guard<std::mutex> hold(playing);
     if (band != stopped)
         return;
+    keepTail();
     band = nullptr;
     countIn = nullptr;
+}
+
+// On the game's thread, while the mixer's waits: what the band would have
+// played next, fading out.
+void BackingMixer::keepTail()
+{
+    tailLeft = 0;
+    tailAt = 0;
+    if (!started || wasPaused)
+        return;
+    renderBand(FadeFrames, nextMs, FrameMs);
+    for (int frame = 0; frame < FadeFrames; ++frame) {
+        const float fade = 1.0f - float(frame) / FadeFrames;
+        for (int channel = 0; channel < Channels; ++channel) {
+            const int i = frame * Channels + channel;
+            tail[i] = fade * (bandGain * bandFrames[i] + countInFrames[i]);
+        }
+    }
+    tailLeft = FadeFrames;
+}
+
+void BackingMixer::mixTail(Sint16* stream, int frames)
+{
+    const int count = std::min(frames, tailLeft) * Channels;
+    for (int i = 0; i < count; ++i)
+        stream[i] = Sint16(std::clamp(float(stream[i]) + FullScale * tail[tailAt * Channels + i], -FullScale - 1.0f, FullScale));
+    tailAt += count / Channels;
+    tailLeft -= count / Channels;
 }
 
 BackingMixer::Clock BackingMixer::readClock()
@@ -85,12 +115,17 @@ void BackingMixer::mixInto(Uint8* stream, int bytes, double startedMs)
 void BackingMixer::mix(Uint8* stream, int bytes, double startedMs)
 {
     std::lock_guard<std::mutex> hold(playing);
+    const int frames = bytes / int(Channels * sizeof(Sint16));
+    auto* samples = reinterpret_cast<Sint16*>(stream);
+    mixTail(samples, frames);
     if (!band && !countIn)
         return;
-    const int frames = bytes / int(Channels * sizeof(Sint16));
     const Clock now = readClock();
     if (now.song.isPaused()) {
-        if (!wasPaused) {
+        if (!wasPaused && started) {
+            const int fading = std::min(frames, int(FadeFrames));
+            renderBand(fading, nextMs, FrameMs);
+            addBand(samples, fading, true);
             for (BackingSource* source : { band, countIn }) {
                 if (source)
                     source->silence();
@@ -120,10 +155,11 @@ void BackingMixer::mix(Uint8* stream, int bytes, double startedMs)
 
     const qint64 cpuBefore = threadNanoseconds();
     lastFromMs = nextMs;
-    auto* samples = reinterpret_cast<Sint16*>(stream);
     for (int done = 0; done < frames; done += PieceFrames) {
         const int piece = std::min(PieceFrames, frames - done);
-        renderPiece(samples + done * Channels, piece, stepMs);
+        renderBand(piece, nextMs, stepMs);
+        addBand(samples + done * Channels, piece, false);
+        nextMs += piece * stepMs;
     }
     renderNanoseconds += threadNanoseconds() - cpuBefore;
     ++buffers;
@@ -144,22 +180,29 @@ double BackingMixer::stepToward(double targetMs, int frames)
     return std::clamp(wanted, FrameMs * (1.0 - MostEase), FrameMs * (1.0 + MostEase));
 }
 
-void BackingMixer::renderPiece(Sint16* stream, int frames, double stepMs)
+void BackingMixer::renderBand(int frames, double fromMs, double stepMs)
 {
     const int samples = frames * Channels;
     std::fill(bandFrames.begin(), bandFrames.begin() + samples, 0.0f);
     std::fill(countInFrames.begin(), countInFrames.begin() + samples, 0.0f);
     BufferSpan span;
-    span.fromMs = nextMs;
+    span.fromMs = fromMs;
     span.stepMs = stepMs;
     span.frames = frames;
     if (band)
         band->render(span, bandFrames.data());
     if (countIn)
         countIn->render(span, countInFrames.data());
-    for (int i = 0; i < samples; ++i) {
-        const float mixed = float(stream[i]) + FullScale * (bandGain * bandFrames[i] + countInFrames[i]);
-        stream[i] = Sint16(std::clamp(mixed, -FullScale - 1.0f, FullScale));
+}
+
+void BackingMixer::addBand(Sint16* stream, int frames, bool fading)
+{
+    for (int frame = 0; frame < frames; ++frame) {
+        const float fade = fading ? 1.0f - float(frame) / frames : 1.0f;
+        for (int channel = 0; channel < Channels; ++channel) {
+            const int i = frame * Channels + channel;
+            const float mixed = float(stream[i]) + fade * FullScale * (bandGain * bandFrames[i] + countInFrames[i]);
+            stream[i] = Sint16(std::clamp(mixed, -FullScale - 1.0f, FullScale));
+        }
     }
-    nextMs = span.endMs();
 }

@@ -31,6 +31,10 @@
 // moment it did, and catches up from there: no buffer can be heard before
 // it is mixed, and the first sound of the band is the song's first, not
 // one a buffer or two after it.
+//
+// A band that stops, at a pause, at the song's end or when the player
+// leaves, falls silent over 10 ms (FadeFrames): cut off at once it would
+// click.
 class BackingMixer
 {
 public:
@@ -41,6 +45,7 @@ public:
     // The most a buffer plays faster or slower to catch up.
     static constexpr double MostEase = 1.0 / 8.0;
     static constexpr int MixRate = 44100;
+    static constexpr int FadeFrames = MixRate / 100;
 
     // Where the song stands, as the band reads it on the mixer's thread:
     // the song's clock, read on the key clock, whose time the game's clock
@@ -82,6 +87,7 @@ public:
 private:
     // Frames rendered at a time; a larger buffer is rendered in pieces.
     static constexpr int PieceFrames = 4096;
+    static_assert(FadeFrames <= PieceFrames, "a fade is rendered in one piece");
 
     BackingMixer();
     static void mixInto(Uint8* stream, int bytes, double startedMs);
@@ -93,7 +99,16 @@ private:
     // The step of the buffer's frames that brings the band toward the
     // song's moment `targetMs`.
     double stepToward(double targetMs, int frames);
-    void renderPiece(Sint16* stream, int frames, double stepMs);
+    // Renders `frames` of the band into the scratch frames, mixed at their
+    // gains, from the song's moment `fromMs` on.
+    void renderBand(int frames, double fromMs, double stepMs);
+    // Adds the scratch frames to `stream`, fading out over them where
+    // `fading`.
+    void addBand(Sint16* stream, int frames, bool fading);
+    // The band's last FadeFrames, fading out, kept to be mixed into the
+    // next buffer once it has stopped.
+    void keepTail();
+    void mixTail(Sint16* stream, int frames);
 
     // Held by the mixer's thread while it renders, and by the game while it
     // hands over a band or takes it back.
@@ -112,6 +127,9 @@ private:
 
     std::vector<float> bandFrames;
     std::vector<float> countInFrames;
+    std::vector<float> tail;
+    int tailLeft = 0;
+    int tailAt = 0;
     std::atomic<qint64> renderNanoseconds{ 0 };
     std::atomic<quint64> buffers{ 0 };
     std::atomic<double> lastFromMs{ 0.0 };

@@ -14,7 +14,7 @@ MidiBacking::MidiBacking(const QVector<MidiMessage>& messages, SoundFontSynth* s
 
 void MidiBacking::jumpTo(double ms)
 {
-    fluid_synth_system_reset(synth->synth());
+    synth->reset();
     std::memset(sounding, 0, sizeof(sounding));
     next = 0;
     for (; next < messages.size() && messages.at(next).ms < ms; ++next) {
@@ -47,17 +47,19 @@ void MidiBacking::silence()
     fluid_synth_all_sounds_off(synth->synth(), -1);
 }
 
+// The synthesiser starts what it is sent at its next block: a message is
+// sent up to half a block before its frame, so that it starts within half
+// a block, 0.7 ms, of it.
 void MidiBacking::render(const BufferSpan& span, float* out)
 {
     const double end = span.endMs();
+    const qint64 firstFrame = synth->renderedFrames();
     int done = 0;
     while (next < messages.size() && messages.at(next).ms < end) {
         const int frame = span.frameAt(messages.at(next).ms);
-        // The block nearest the message's frame, counted as the
-        // synthesiser counts them.
-        const qint64 due = rendered - done + frame;
-        const qint64 nearestBlock = (due + SynthBlock / 2) / SynthBlock * SynthBlock;
-        const int sendAt = std::max(done, int(std::min<qint64>(frame, nearestBlock - (rendered - done))));
+        const qint64 block = SoundFontSynth::Block;
+        const qint64 nearestBlock = (firstFrame + frame + block / 2) / block * block;
+        const int sendAt = std::max(done, int(std::min<qint64>(frame, nearestBlock - firstFrame)));
         if (sendAt > done) {
             synthesise(out + done * Channels, sendAt - done);
             done = sendAt;
@@ -74,18 +76,17 @@ void MidiBacking::synthesise(float* out, int frames)
 {
     if (frames <= 0)
         return;
-    float left[SynthBlock * 4];
-    float right[SynthBlock * 4];
+    float left[SoundFontSynth::Block * 4];
+    float right[SoundFontSynth::Block * 4];
     const int chunk = int(sizeof(left) / sizeof(left[0]));
     for (int done = 0; done < frames; done += chunk) {
         const int count = std::min(chunk, frames - done);
-        fluid_synth_write_float(synth->synth(), count, left, 0, 1, right, 0, 1);
+        synth->render(left, right, count);
         for (int frame = 0; frame < count; ++frame) {
             out[(done + frame) * Channels] += left[frame];
             out[(done + frame) * Channels + 1] += right[frame];
         }
     }
-    rendered += frames;
 }
 
 void MidiBacking::send(const MidiMessage& message)

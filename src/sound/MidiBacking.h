@@ -27,10 +27,6 @@ public:
 private:
     static constexpr int MidiChannels = 16;
     static constexpr int Keys = 128;
-    // FluidSynth starts what it is sent at the next of its blocks of 64
-    // frames: a message sent up to half a block before its frame starts
-    // within half a block, 0.7 ms, of it.
-    static constexpr int SynthBlock = 64;
 
     void send(const MidiMessage& message);
     void synthesise(float* out, int frames);
@@ -38,8 +34,6 @@ private:
     QVector<MidiMessage> messages;
     SoundFontSynth* synth;
     int next = 0;
-    // The frames the synthesiser has rendered, which its blocks follow.
-    qint64 rendered = 0;
     // The notes sounding where the song went to, by channel and key: their
     // velocity, 0 for none.
     quint8 sounding[MidiChannels][Keys] = {};

@@ -80,3 +80,18 @@ bool SoundFontSynth::open(QString* why)
     }
     return true;
 }
+
+void SoundFontSynth::render(float* left, float* right, int frames)
+{
+    fluid_synth_write_float(fluidSynth, frames, left, 0, 1, right, 0, 1);
+    rendered += frames;
+}
+
+void SoundFontSynth::reset()
+{
+    fluid_synth_system_reset(fluidSynth);
+    const int rest = int((Block - rendered % Block) % Block);
+    float left[Block];
+    float right[Block];
+    render(left, right, rest);
+}

@@ -35,6 +35,19 @@ public:
 
     _fluid_synth_t* synth() const { return fluidSynth; }
 
+    // FluidSynth renders in blocks of 64 frames, and starts what it is sent
+    // at the next block it renders.
+    static constexpr int Block = 64;
+    // Renders `frames` frames into `left` and `right`; on the mixer's
+    // thread only.
+    void render(float* left, float* right, int frames);
+    // The frames rendered since the synthesiser was made, which its blocks
+    // follow.
+    qint64 renderedFrames() const { return rendered; }
+    // Every sound stops and every channel is as General MIDI starts it;
+    // what the synthesiser had rendered of its current block before is
+    // thrown away, so nothing of the sound before comes after.
+    void reset();
 private:
     SoundFontSynth() = default;
     bool open(QString* why);
@@ -42,6 +55,7 @@ private:
 
     struct _fluid_hashtable_t* settings = nullptr;
     _fluid_synth_t* fluidSynth = nullptr;
+    qint64 rendered = 0;
 };
 
 #endif

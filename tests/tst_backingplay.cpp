@@ -295,7 +295,6 @@ void TestBackingPlay::aWholeSongInTimeWithItsBand()
             if (i >= everySlot.size() || clicks.slotsHeard.at(i) != everySlot.at(i))
                 heard << QString("%1 (%2 ms)").arg(clicks.slotsHeard.at(i)).arg(clicks.errorsMs.at(i), 0, 'f', 1);
         }
-        QFile::copy(dir.filePath("song.raw"), "/tmp/bk/walk.raw");
         QFAIL(qPrintable(QString("%1 clicks of %2 slots, from the first out of place: %3")
                              .arg(clicks.slotsHeard.size()).arg(SongSlots).arg(heard.mid(0, 12).join(", "))));
     }

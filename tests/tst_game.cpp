@@ -390,7 +390,6 @@ void TestGame::countInShowsTheBeatsBeforeTheSong()
     QVERIFY(four.copy(middle) != frameAt(-2.5, true).copy(middle));
     QCOMPARE(frameAt(-4.5, true).copy(middle), frameAt(-4.5, false).copy(middle));
     QCOMPARE(frameAt(0.5, true).copy(middle), frameAt(0.5, false).copy(middle));
-    shown->setScene(new MainMenu(new BGSpinner));
 }
 
 void TestGame::quitPromptFreezesTheClock()

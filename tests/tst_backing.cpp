@@ -164,6 +164,8 @@ private slots:
     void soundsWhereTheClockPutsThem_data();
     void soundsWhereTheClockPutsThem();
     void pausedBandResumesWhereItStopped();
+    void stoppedBandFadesOut_data();
+    void stoppedBandFadesOut();
     void playBackFromABeatStartsTheBandThere();
     void countInAndVolumeAsSet_data();
     void countInAndVolumeAsSet();
@@ -370,6 +372,70 @@ void TestBacking::pausedBandResumesWhereItStopped()
     const qint64 silentTo = recording.frameHeardAt(resumedAt);
     QVERIFY(silentTo - silentFrom > MixRecording::Rate);
     QCOMPARE(loudest(band.mid(int(silentFrom), int(silentTo - silentFrom))), 0.0f);
+}
+
+void TestBacking::stoppedBandFadesOut_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("the song left") << false;
+    QTest::newRow("the quit prompt") << true;
+}
+
+// A band stopped in the middle of a sound falls silent without a click:
+// from sample to sample the sound moves no more than its own tone does.
+// The backing is a steady tone, a quarter of a turn apart in the two
+// channels, so that wherever it stops one channel is far from 0.
+void TestBacking::stoppedBandFadesOut()
+{
+    QFETCH(bool, paused);
+    const int bpm = 120;
+    const int slotCount = 16;
+    const double toneHz = 220.0;
+    const int rate = MixRecording::Rate;
+    const QString songFile = dir.filePath(QString("tone-%1.song").arg(paused));
+    QVERIFY(!writeSong(songFile, bpm, slotCount).isEmpty());
+    QVector<float> tone;
+    for (int frame = 0; frame < slotCount * rate / 2; ++frame) {
+        const double turn = 2.0 * M_PI * toneHz * frame / rate;
+        tone << float(0.5 * std::sin(turn)) << float(0.5 * std::cos(turn));
+    }
+    QVERIFY(writeFile(songFile.left(songFile.size() - 5) + ".ogg", OggFixture::encode(tone, rate)));
+    Song song;
+    QVERIFY(song.loadFile(songFile));
+
+    MixRecording recording;
+    QVERIFY(recording.open(dir.filePath("tone.raw"), BufferFrames));
+    Backing backing(song, testFolders(dir));
+    QCOMPARE(int(backing.kind()), int(Backing::Ogg));
+    SongStart start(bpm, 0.0);
+    backing.play(start.clock, KeyClock(), false, Settings::MaxVolumePercent);
+    listen(recording, 1000);
+    const double stoppedAt = GameClock::nowMs();
+    if (paused) {
+        start.clock.pause(stoppedAt);
+        backing.follow(start.clock, KeyClock());
+    } else {
+        backing.stop();
+    }
+    listen(recording, 400);
+    backing.stop();
+    QVERIFY(recording.close());
+
+    const qint64 from = recording.frameHeardAt(stoppedAt - 200.0);
+    const qint64 to = recording.left.size();
+    QVERIFY(to - from > rate / 2);
+    float peak = 0.0f;
+    float largestStep = 0.0f;
+    for (const QVector<float>* channel : { &recording.left, &recording.right }) {
+        peak = std::max(peak, loudest(channel->mid(int(from), rate / 10)));
+        for (qint64 i = from + 1; i < to; ++i)
+            largestStep = std::max(largestStep, std::abs(channel->at(int(i)) - channel->at(int(i - 1))));
+    }
+    const float toneStep = float(2.0 * M_PI * toneHz / rate) * peak;
+    QVERIFY(peak > 0.2f);
+    QCOMPARE(loudest(recording.left.mid(int(to - rate / 10))), 0.0f);
+    QVERIFY2(largestStep < 2 * toneStep,
+             qPrintable(QString("a step of %1 where the tone moves %2 at most").arg(largestStep).arg(toneStep)));
 }
 
 // As the editor plays a song back from beat 8: the clock starts there, and

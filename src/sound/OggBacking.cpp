@@ -102,7 +102,10 @@ void OggBacking::render(const BufferSpan& span, float* out)
         const double at = (span.fromMs + frame * span.stepMs) * framesPerMs;
         const double before = std::floor(at);
         const float weight = float(at - before);
-        const float* first = frameAt(qint64(before));
+        // Copied before the next frame is looked for: decoding it can move
+        // the kept frames.
+        float first[Channels];
+        std::copy_n(frameAt(qint64(before)), Channels, first);
         const float* second = frameAt(qint64(before) + 1);
         for (int channel = 0; channel < Channels; ++channel)
             out[frame * Channels + channel] += first[channel] + weight * (second[channel] - first[channel]);

@@ -27,6 +27,7 @@
 #include "Game.h"
 #include "GameClock.h"
 #include "Honkarama.h"
+#include "KeyLog.h"
 #include "MixWatch.h"
 #include "SDLSupport.h"
 #include "Song.h"
@@ -94,30 +95,6 @@ Song loneNotes(int notes)
         song.notes[FirstNoteSlot + SlotsPerNote * note] = 1;
     return song;
 }
-
-// Every key the window gets, with its stamp and the moment it came.
-class KeyLog : public QObject
-{
-public:
-    struct Key
-    {
-        quint64 stamp;
-        double arrivedMs;
-    };
-
-    QVector<Key> presses;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat() && key->key() == Qt::Key_1)
-                presses.append(Key{ key->timestamp(), GameClock::nowMs() });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // The keys of the song's notes, on their beats, from the moment the game
 // started.
@@ -187,6 +164,8 @@ int main(int argc, char* argv[])
     // is its best.
     std::vector<double> keyToMix, keyToGame, gameToMix;
     for (const KeyLog::Key& key : log.presses) {
+        if (key.key != Qt::Key_1)
+            continue;
         const double downMs = window.keyClock.gameMsAt(window.keyClock.take(key.stamp, key.arrivedMs).at);
         for (int i = 1; i < mixes.size(); ++i) {
             if (mixes[i].startedMs >= downMs && mixes[i].channels != 0 && mixes[i - 1].channels == 0) {

@@ -4,8 +4,6 @@
 
 #include <drumstick/qsmf.h>
 
-#include <QBuffer>
-#include <QDataStream>
 #include <QTextCodec>
 
 using drumstick::File::QSmf;
@@ -72,21 +70,11 @@ bool MidiReader::read(const QByteArray& bytes)
     });
     QObject::connect(&smf, &QSmf::signalSMFText2, &smf, [this](int type, const QByteArray& data) { text(type, data); });
 
-    QBuffer buffer;
-    buffer.setData(scanner.withoutTempoEvents(bytes));
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream stream(&buffer);
-    smf.readFromStream(&stream);
-
-    if (!readerError.isEmpty())
-        return fail(QStringLiteral("damaged MIDI file (%1)").arg(readerError));
-    if (midi.format > 1)
-        return fail(QStringLiteral("MIDI file of type %1: only types 0 and 1 hold a single piece").arg(midi.format));
-    // A negative division counts SMPTE frames instead of quarter notes.
-    if (midi.ticksPerQuarter <= 0 || midi.ticksPerQuarter > 0x7fff)
-        return fail(QStringLiteral("MIDI file timed in SMPTE frames, not in beats"));
-    if (midi.tracks.size() != declaredTracks)
-        return fail(QStringLiteral("incomplete MIDI file: it ends inside a track"));
+    scanner.readThrough(smf, bytes);
+    const QString notAPiece =
+        MidiScanner::whyNotAPiece(readerError, midi.format, midi.ticksPerQuarter, declaredTracks, midi.tracks.size());
+    if (!notAPiece.isEmpty())
+        return fail(notAPiece);
     return true;
 }
 

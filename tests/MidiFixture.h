@@ -51,6 +51,13 @@ public:
         tracks[track].append(Event{ tick, Event::Tempo, 0, microseconds, 0, QByteArray() });
     }
 
+    // A controller change (7 volume, 10 pan, 91 reverb, 93 chorus) or,
+    // with `controller` -1, a program change to `value`.
+    void setController(int track, long tick, int channel, int controller, int value)
+    {
+        tracks[track].append(Event{ tick, Event::Control, channel, controller, value, QByteArray() });
+    }
+
     void addNote(int track, long start, long length, int pitch, int channel = 0)
     {
         tracks[track].append(Event{ start, Event::On, channel, pitch, 100, QByteArray() });
@@ -91,6 +98,12 @@ public:
                 case Event::Tempo:
                     writer.writeTempo(delta, event.value);
                     break;
+                case Event::Control:
+                    if (event.value < 0)
+                        writer.writeMidiEvent(delta, program_chng, event.channel, event.velocity);
+                    else
+                        writer.writeMidiEvent(delta, control_change, event.channel, event.value, event.velocity);
+                    break;
                 case Event::Off:
                     if (noteOff == VelocityZero)
                         writer.writeMidiEvent(delta, note_on, event.channel, event.value, 0);
@@ -115,13 +128,13 @@ public:
 private:
     struct Event
     {
-        // At one tick: names and tempo first, then notes that end, then
-        // notes that start.
-        enum Kind { Name, Tempo, Off, On };
+        // At one tick: names and tempo first, then controllers, then notes
+        // that end, then notes that start.
+        enum Kind { Name, Tempo, Control, Off, On };
         long tick;
         Kind kind;
         int channel;
-        int value; // the pitch, or the microseconds per quarter note
+        int value; // the pitch, the microseconds per quarter note, the controller
         int velocity;
         QByteArray text;
     };

@@ -78,7 +78,7 @@ inline double beatMs(const Song& song)
 // `beat`.
 inline double msAtBeat(const Song& song, double beat)
 {
-    return (beat + Game::LeadInBeats) * beatMs(song);
+    return (beat + SongBeat(song.bpm).leadInSlots()) * beatMs(song);
 }
 
 // How far a key's effect may move from its time in the schedule: the X

@@ -23,10 +23,12 @@ constexpr int kRasteriserRounding = 2;
 
 const QStringList kPictureFiles = {"menubg.png", "logo.png", "grass.png", "shadow.png",
                                    "icon-48.png", "icon-128.png", "icon-256.png"};
-// The samples that loop, and the click, which sounds once.
+// The samples that loop.
 const QStringList kSoundFiles = {"vuvuzela1.wav", "vuvuzela2.wav", "vuvuzela3.wav",
                                  "vuvuzela4.wav", "noise.wav"};
 const QString kClickFile = "click.wav";
+// Struck once each, never looped.
+const QStringList kDrumFiles = {"kick.wav", "snare.wav", "hihat.wav", "click.wav"};
 
 // A 16-bit PCM WAV file, channels interleaved.
 struct Wave
@@ -246,6 +248,8 @@ private slots:
     void soundsLoopWithoutClick();
     void backgroundNoiseIsQuieterThanNotes();
     void clickSoundsAtOnceAndDiesAway();
+    void drumsStrikeAtOnceAndDieAway_data();
+    void drumsStrikeAtOnceAndDieAway();
 
 private:
     QTemporaryDir generated;
@@ -265,7 +269,7 @@ void TestData::initTestCase()
 void TestData::generatedFilesMatchCommitted_data()
 {
     QTest::addColumn<QString>("name");
-    for (const QString &name : kPictureFiles + kSoundFiles + QStringList{kClickFile})
+    for (const QString &name : kPictureFiles + kSoundFiles + kDrumFiles)
         QTest::newRow(qPrintable(name)) << name;
 }
 
@@ -399,7 +403,8 @@ void TestData::soundFormat_data()
     for (int note = 1; note <= 4; ++note)
         QTest::newRow(qPrintable(kSoundFiles[note - 1])) << kSoundFiles[note - 1] << 1.0 << 2.0;
     QTest::newRow("noise.wav") << "noise.wav" << 6.0 << 10.0;
-    QTest::newRow("click.wav") << kClickFile << 0.02 << 0.1;
+    for (const QString &drum : kDrumFiles)
+        QTest::newRow(qPrintable(drum)) << drum << 0.05 << 0.5;
 }
 
 // What the mixer opens: 16-bit PCM at the output rate, mono or stereo.
@@ -510,6 +515,29 @@ void TestData::clickSoundsAtOnceAndDiesAway()
     for (std::size_t i = samples.size() - lastMs; i < samples.size(); ++i)
         tail = std::max(tail, std::abs(samples[i]));
     QVERIFY2(decibels(tail / 32768.0) < -40, qPrintable(QString::number(tail)));
+void TestData::drumsStrikeAtOnceAndDieAway_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : kDrumFiles)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// A hit is placed at the very frame it is due, so it must sound from its
+// first millisecond; and it must end in silence, not cut off.
+void TestData::drumsStrikeAtOnceAndDieAway()
+{
+    QFETCH(QString, name);
+    const Wave wave = readWave(kDataDirectory + name);
+    const std::vector<double> mono = wave.mono();
+    QVERIFY(mono.size() > std::size_t(kSampleRate / 100));
+    double first = 0, largest = 0;
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        largest = std::max(largest, std::abs(mono[i]));
+        if (i < std::size_t(kSampleRate / 1000))
+            first = std::max(first, std::abs(mono[i]));
+    }
+    QVERIFY2(decibels(first / largest) > -12.0, qPrintable(QString("first millisecond at %1 dB of the peak").arg(decibels(first / largest))));
+    QVERIFY2(std::abs(mono.back()) < 1e-3, qPrintable(QString("ends at %1").arg(mono.back())));
 }
 
 QTEST_GUILESS_MAIN(TestData)

@@ -261,7 +261,7 @@ void TestEditor::playBackSoundsTheNotesAsTheyCome()
     // cursor still inside it, and the last note stops at once.
     QVERIFY(!editor->playing);
     QCOMPARE(editor->activeNote, 0);
-    QVERIFY(editor->position > notes.size() - 1 && editor->position < notes.size() - 0.9);
+    QVERIFY(editor->position >= notes.size() - 1 && editor->position < notes.size() - 0.9);
     QCOMPARE(haltedChannels().size(), 1);
     for (SDLAudioObject* sample : editor->vuvuzela.samples)
         QCOMPARE(sample->channel, -1);

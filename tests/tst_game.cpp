@@ -53,6 +53,7 @@ private slots:
     void framesShowTheFlashesAndThePrompt_data();
     void framesShowTheFlashesAndThePrompt();
     void hitErrorMeterMarksEachHit();
+    void countInShowsTheBeatsBeforeTheSong();
     void quitPromptFreezesTheClock();
     void quitPromptStandsFromItsKeyToTheKeyThatResumes();
     void quitPromptYesLeaves();
@@ -366,6 +367,35 @@ void TestGame::hitErrorMeterMarksEachHit()
     QCOMPARE(frames[1].copy(0, 0, size.width(), middle - 30), frames[0].copy(0, 0, size.width(), middle - 30));
 }
 
+// Through the last four beats of the lead-in the field shows 4, 3, 2, 1,
+// large in its middle, where the count-in is on; never before it, nor
+// where it is off.
+void TestGame::countInShowsTheBeatsBeforeTheSong()
+{
+    std::unique_ptr<Honkarama> shown(openGameWindow());
+    QVERIFY(shown);
+    Song song = songOf(restsWith(40, {}));
+    const auto frameAt = [&](double position, bool countIn) {
+        Game* game = new Game;
+        game->setSong(&song);
+        game->settings = Settings::fromValues({ { "countIn", countIn ? "on" : "off" } });
+        shown->setScene(game);
+        game->timer.stop();
+        game->spinner.timer.stop();
+        game->position = position;
+        shown->makeCurrent();
+        glViewport(0, 0, shown->width(), shown->height());
+        return renderFrame(shown.get());
+    };
+    const QImage four = frameAt(-3.5, true);
+    four.save(QDir::temp().filePath("honkarama-count-in.png"));
+    const QRect middle(four.width() / 3, four.height() / 4, four.width() / 3, four.height() / 2);
+    QVERIFY(four.copy(middle) != frameAt(-3.5, false).copy(middle));
+    QVERIFY(four.copy(middle) != frameAt(-2.5, true).copy(middle));
+    QCOMPARE(frameAt(-4.5, true).copy(middle), frameAt(-4.5, false).copy(middle));
+    QCOMPARE(frameAt(0.5, true).copy(middle), frameAt(0.5, false).copy(middle));
+}
+
 void TestGame::quitPromptFreezesTheClock()
 {
     Song song = songOf(restsWith(40, {}));
@@ -466,7 +496,9 @@ void TestGame::hostileTempos()
     QFETCH(bool, ends);
     Song song = songOf(restsWith(3, { { 1, 1 } }), 4, bpm);
     Replay replay(window, &song);
-    for (int tick = 0; tick < 50 && replay.alive; ++tick) {
+    // The lead-in of any tempo lasts four beats of 60 beats a minute at
+    // most.
+    for (int tick = 0; tick < 300 && replay.alive; ++tick) {
         replay.play("+1 +2 -1 -2");
         replay.tick();
     }

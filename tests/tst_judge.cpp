@@ -29,7 +29,7 @@ QString strikes(const QVector<int>& beats)
 // `beat`.
 double momentOf(double beat, int bpm = Bpm)
 {
-    return StartedAt + (beat + SongPlay::LeadInBeats) * 60000.0 / bpm;
+    return StartedAt + (beat + SongBeat(bpm).leadInSlots()) * 60000.0 / bpm;
 }
 
 } // namespace
@@ -48,6 +48,8 @@ private slots:
     void lateKeysCountForTheHalfBeatBeforeThem_data();
     void lateKeysCountForTheHalfBeatBeforeThem();
     void heldNoteFallsSilentAsItEnds();
+    void songsAreCountedInOnTheirBeat_data();
+    void songsAreCountedInOnTheirBeat();
 };
 
 void TestJudge::judgesPresses_data()
@@ -352,6 +354,54 @@ void TestJudge::heldNoteFallsSilentAsItEnds()
     play.tick(momentOf(7.3));
     QCOMPARE(play.judge.activeNote, 0);
     QCOMPARE(play.judge.tally.failedBeats(), 0);
+}
+
+void TestJudge::songsAreCountedInOnTheirBeat_data()
+{
+    QTest::addColumn<int>("bpm");
+    QTest::addColumn<double>("slotsPerBeat");
+    QTest::addColumn<int>("leadIn");
+    // The count-in's 4, 3, 2, 1 and after it, as the song stands at these
+    // slots.
+    QTest::addColumn<QVector<double>>("at");
+    QTest::addColumn<QVector<int>>("shown");
+    QTest::newRow("a slot a beat") << 120 << 1.0 << 10 << QVector<double>{ -10, -4.01, -4, -3.5, -2, -1, -0.01, 0 }
+                                   << QVector<int>{ 0, 0, 4, 4, 2, 1, 1, 0 };
+    QTest::newRow("the fastest beat") << 200 << 1.0 << 10 << QVector<double>{ -4, -1 } << QVector<int>{ 4, 1 };
+    // Ten slots hold five beats: the lead-in stays.
+    QTest::newRow("two slots a beat") << 400 << 2.0 << 10 << QVector<double>{ -8, -7.9, -2, -0.1 }
+                                      << QVector<int>{ 4, 4, 1, 1 };
+    // Ten slots of sixteenths hold 2.5 beats: four beats of lead-in.
+    QTest::newRow("sixteenths at 600") << 600 << 4.0 << 16 << QVector<double>{ -16, -12.1, -12, -4, -0.5 }
+                                       << QVector<int>{ 4, 4, 3, 1, 1 };
+    QTest::newRow("the fastest tempo") << 1000 << 8.0 << 32 << QVector<double>{ -32, -8 } << QVector<int>{ 4, 1 };
+    QTest::newRow("the slowest beat") << 60 << 1.0 << 10 << QVector<double>{ -4, -1 } << QVector<int>{ 4, 1 };
+    QTest::newRow("half slots a beat") << 50 << 0.5 << 10 << QVector<double>{ -2, -1.6, -0.5 } << QVector<int>{ 4, 4, 1 };
+    QTest::newRow("no tempo") << 0 << 1.0 << 10 << QVector<double>{ -4 } << QVector<int>{ 4 };
+}
+
+void TestJudge::songsAreCountedInOnTheirBeat()
+{
+    QFETCH(int, bpm);
+    QFETCH(QVector<double>, at);
+    QFETCH(QVector<int>, shown);
+    const SongBeat beat(bpm);
+    QTEST(beat.slotsPerBeat(), "slotsPerBeat");
+    QTEST(beat.leadInSlots(), "leadIn");
+    if (bpm > 0)
+        QVERIFY(beat.beatsPerMinute() >= SongBeat::SlowestBpm && beat.beatsPerMinute() <= SongBeat::FastestBpm);
+    QVector<int> counted;
+    for (double slot : at)
+        counted << beat.countInAt(slot);
+    QCOMPARE(counted, shown);
+
+    // The play starts its lead-in that far ahead of slot 0.
+    Song song;
+    song.bpm = bpm;
+    song.notes = QVector<int>(4, 0);
+    SongPlay play(song, 0);
+    play.start(StartedAt);
+    QCOMPARE(play.positionAt(StartedAt), -double(beat.leadInSlots()));
 }
 
 QTEST_GUILESS_MAIN(TestJudge)

@@ -37,7 +37,6 @@ using namespace ResultsReading;
 using namespace Screens;
 
 const QSize ScreenSize(1920, 1080);
-const int GameCores = 2;
 const int BusyLoops = 2;
 // Lone notes a second apart at 120 BPM, after two rests.
 const int LoneNotes = 20;
@@ -161,7 +160,7 @@ void TestPressTiming::initTestCase()
 
 bool TestPressTiming::startAtTheSongList(GameProcess& game)
 {
-    game.setEnvironment("LP_NUM_THREADS", QString::number(GameCores));
+    game.setEnvironment("LP_NUM_THREADS", QString::number(Cores::GameCores));
     if (!startAtTheMainMenu(game, &window, "taskset", cores().gameArguments()))
         return false;
     game.keys(window, { "Return" });

@@ -3,6 +3,7 @@
 #include "Dsp.h"
 #include "Prng.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -308,7 +309,122 @@ void makeDistant(Sound &sound)
     }
 }
 
+// --- The drums --------------------------------------------------------------
+
+constexpr double kKickSeconds = 0.4;
+constexpr double kKickLowestPitch = 48;     // Hz, where the skin settles
+constexpr double kKickPitchDrop = 115;      // Hz more at the beater's strike
+constexpr double kKickPitchFall = 0.03;     // s
+constexpr double kKickDecay = 0.13;         // s
+constexpr double kKickBeaterDecay = 0.004;  // s: the felt's thump
+constexpr double kKickPeakDecibels = -2.0;
+
+constexpr double kSnareSeconds = 0.3;
+constexpr double kSnareShellPitch = 190;    // Hz
+constexpr double kSnareShellDecay = 0.045;
+constexpr double kSnareWireDecay = 0.075;
+constexpr double kSnareWireLevel = 0.8;
+constexpr double kSnarePeakDecibels = -4.0;
+
+constexpr double kHiHatSeconds = 0.12;
+constexpr double kHiHatDecay = 0.02;
+constexpr double kHiHatPeakDecibels = -7.0;
+
+// A wood block, bright and short: a count a player hears over anything.
+constexpr double kClickSeconds = 0.07;
+constexpr double kClickPitch = 1650;        // Hz
+constexpr double kClickOvertone = 2.73;     // a block's first overtone
+constexpr double kClickDecay = 0.012;
+constexpr double kClickPeakDecibels = -3.0;
+
+// The last few milliseconds of a hit fall smoothly to silence.
+constexpr double kDrumTailSeconds = 0.005;
+
+int framesOf(double seconds)
+{
+    return int(std::lround(seconds * kSampleRate));
+}
+
+double secondsAt(int frame)
+{
+    return double(frame) / kSampleRate;
+}
+
+Sound finishedDrum(std::vector<double> samples, double peakDecibels)
+{
+    const int tail = framesOf(kDrumTailSeconds);
+    const int length = int(samples.size());
+    for (int frame = std::max(0, length - tail); frame < length; ++frame)
+        samples[std::size_t(frame)] *= double(length - 1 - frame) / tail;
+    scale(samples, decibelsToGain(peakDecibels) / peak(samples));
+    Sound sound;
+    sound.samples = std::move(samples);
+    return sound;
+}
+
+// Noise through the given filter, dying away at `decay`.
+std::vector<double> decayingNoise(int length, double decay, Biquad filter, Prng &random)
+{
+    std::vector<double> noise = whiteNoise(length, random);
+    for (int frame = 0; frame < length; ++frame)
+        noise[std::size_t(frame)] = filter.process(noise[std::size_t(frame)]) * std::exp(-secondsAt(frame) / decay);
+    return noise;
+}
+
 } // namespace
+
+Sound makeKick()
+{
+    Prng random(0x4B1C4ull);
+    const int length = framesOf(kKickSeconds);
+    const std::vector<double> beater = decayingNoise(length, kKickBeaterDecay, Biquad::lowPass(1800, 0.7), random);
+    std::vector<double> kick(static_cast<std::size_t>(length), 0.0);
+    double phase = 0;
+    for (int frame = 0; frame < length; ++frame) {
+        const double t = secondsAt(frame);
+        const double pitch = kKickLowestPitch + kKickPitchDrop * std::exp(-t / kKickPitchFall);
+        kick[std::size_t(frame)] = std::sin(phase) * std::exp(-t / kKickDecay) + 0.6 * beater[std::size_t(frame)];
+        phase += kTwoPi * pitch / kSampleRate;
+    }
+    return finishedDrum(kick, kKickPeakDecibels);
+}
+
+Sound makeSnare()
+{
+    Prng random(0x5A4E7ull);
+    const int length = framesOf(kSnareSeconds);
+    const std::vector<double> wires = decayingNoise(length, kSnareWireDecay, Biquad::highPass(1400, 0.7), random);
+    std::vector<double> snare(static_cast<std::size_t>(length), 0.0);
+    for (int frame = 0; frame < length; ++frame) {
+        const double t = secondsAt(frame);
+        const double shell = std::sin(kTwoPi * kSnareShellPitch * t) + 0.5 * std::sin(kTwoPi * 1.6 * kSnareShellPitch * t);
+        snare[std::size_t(frame)] = shell * std::exp(-t / kSnareShellDecay) + kSnareWireLevel * wires[std::size_t(frame)];
+    }
+    return finishedDrum(snare, kSnarePeakDecibels);
+}
+
+Sound makeHiHat()
+{
+    Prng random(0x4A7ull);
+    const int length = framesOf(kHiHatSeconds);
+    std::vector<double> hat = decayingNoise(length, kHiHatDecay, Biquad::highPass(7000, 0.8), random);
+    Biquad sheen = Biquad::bandPass(10000, 1.2);
+    for (double &sample : hat)
+        sample += 0.5 * sheen.process(sample);
+    return finishedDrum(hat, kHiHatPeakDecibels);
+}
+
+Sound makeClick()
+{
+    const int length = framesOf(kClickSeconds);
+    std::vector<double> click(static_cast<std::size_t>(length), 0.0);
+    for (int frame = 0; frame < length; ++frame) {
+        const double t = secondsAt(frame);
+        const double ring = std::sin(kTwoPi * kClickPitch * t) + 0.4 * std::sin(kTwoPi * kClickOvertone * kClickPitch * t);
+        click[std::size_t(frame)] = ring * std::exp(-t / kClickDecay);
+    }
+    return finishedDrum(click, kClickPeakDecibels);
+}
 
 Sound makeVuvuzelaNote(int note)
 {
@@ -329,38 +445,6 @@ Sound makeVuvuzelaNote(int note)
         sound.samples[i] = breathSwell(frame) * tone[i] + breath[i];
     }
     scale(sound.samples, decibelsToGain(kNotePeakDecibels) / peak(sound.samples));
-    return sound;
-}
-
-// --- The beat's click --------------------------------------------------------
-
-// A woodblock's knock: two partials that die away within a few tens of
-// milliseconds, over a tick of noise at the strike. It starts at its first
-// frame, so that the beat is heard where the click begins.
-constexpr int kClickFrames = 2205;             // 50 ms
-constexpr double kClickPartials[] = {1760.0, 4620.0};
-constexpr double kClickPartialGains[] = {1.0, 0.35};
-constexpr double kClickDecayMs = 9.0;
-constexpr double kClickStrikeMs = 1.5;
-constexpr double kClickStrikeGain = 0.4;
-constexpr double kClickPeakDecibels = -4.0;
-
-Sound makeClick()
-{
-    Prng random(0xC11C4ull);
-    const std::vector<double> strike = whiteNoise(kClickFrames, random);
-    Sound sound;
-    sound.samples.resize(std::size_t(kClickFrames));
-    for (int frame = 0; frame < kClickFrames; ++frame) {
-        const double ms = frame * 1000.0 / kSampleRate;
-        double value = 0.0;
-        for (std::size_t partial = 0; partial < std::size(kClickPartials); ++partial)
-            value += kClickPartialGains[partial] * std::sin(kTwoPi * kClickPartials[partial] * frame / kSampleRate);
-        value *= std::exp(-ms / kClickDecayMs);
-        value += kClickStrikeGain * strike[std::size_t(frame)] * std::exp(-ms / kClickStrikeMs);
-        sound.samples[std::size_t(frame)] = value;
-    }
-    scale(sound.samples, decibelsToGain(kClickPeakDecibels) / peak(sound.samples));
     return sound;
 }
 

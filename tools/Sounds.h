@@ -11,5 +11,11 @@ Sound makeVuvuzelaNote(int note);
 // The stadium behind the menus: crowd murmur and distant horns.
 Sound makeStadiumNoise();
 
-// A beat to keep time by: a short, dry wooden click.
+// The drum groove a song without a backing of its own is played along to,
+// and the click of the count-in before every song. Each starts on its first
+// frame, so that a hit sounds the moment it is due, and dies away to
+// silence within its file.
+Sound makeKick();
+Sound makeSnare();
+Sound makeHiHat();
 Sound makeClick();

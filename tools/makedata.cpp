@@ -22,6 +22,12 @@ struct PictureFile
     std::function<QImage()> make;
 };
 
+struct SoundFile
+{
+    const char *name;
+    std::function<Sound()> make;
+};
+
 bool savePicture(const QDir &directory, const PictureFile &picture)
 {
     const QString path = directory.filePath(QString::fromLatin1(picture.name));
@@ -60,9 +66,17 @@ bool makeEverything(const QDir &directory, QTextStream &err)
         err << "makedata: cannot write noise.wav" << Qt::endl;
         return false;
     }
-    if (!writeWav(directory.filePath(QStringLiteral("click.wav")), makeClick())) {
-        err << "makedata: cannot write click.wav" << Qt::endl;
-        return false;
+    const SoundFile drums[] = {
+        {"kick.wav", makeKick},
+        {"snare.wav", makeSnare},
+        {"hihat.wav", makeHiHat},
+        {"click.wav", makeClick},
+    };
+    for (const SoundFile &drum : drums) {
+        if (!writeWav(directory.filePath(QString::fromLatin1(drum.name)), drum.make())) {
+            err << "makedata: cannot write " << drum.name << Qt::endl;
+            return false;
+        }
     }
     return true;
 }

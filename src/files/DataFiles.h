@@ -18,6 +18,9 @@ const char* const Noise = "noise.wav";
 // The beat's click, on every beat of the calibration.
 const char* const Click = "click.wav";
 const int VuvuzelaNotes = 4;
+// The drum groove and the count-in's click, in the order of
+// DrumGroove::Drum.
+const char* const Drums[] = { "kick.wav", "snare.wav", "hihat.wav", "click.wav" };
 // No picture or sample of the game's comes near this; a larger file is
 // not read.
 const qint64 LargestFile = 16 * 1024 * 1024;
@@ -35,6 +38,8 @@ inline QStringList all()
         names << QString::fromLatin1(name);
     for (int note = 1; note <= VuvuzelaNotes; ++note)
         names << vuvuzelaSample(note);
+    for (const char* drum : Drums)
+        names << QString::fromLatin1(drum);
     return names;
 }
 

@@ -17,6 +17,7 @@ SongClock::SongClock(int bpm, double startsAt)
 void SongClock::start(double at)
 {
     startedAt = at;
+    lastRun = at;
     pausedMs = 0.0;
     paused = false;
 }
@@ -35,6 +36,7 @@ void SongClock::resume(double at)
         return;
     paused = false;
     pausedMs += std::max(0.0, at - pausedAt);
+    lastRun = std::max(at, pausedAt);
 }
 
 double SongClock::positionAt(double at) const

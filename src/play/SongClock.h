@@ -23,6 +23,8 @@ public:
     bool isPaused() const { return paused; }
 
     double positionAt(double at) const;
+    // The moment the clock last started or resumed.
+    double runningSince() const { return lastRun; }
 
 private:
     int bpm = 0;
@@ -30,6 +32,7 @@ private:
     double startedAt = 0.0;
     double pausedMs = 0.0;
     double pausedAt = 0.0;
+    double lastRun = 0.0;
     bool paused = false;
 };
 

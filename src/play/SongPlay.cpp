@@ -7,7 +7,8 @@
 SongPlay::SongPlay(const Song& song, int inputOffsetMs, PlayEvents* events)
     : judge(song, events)
     , song(&song)
-    , clock(song.bpm, -double(LeadInBeats))
+    , songBeat(song.bpm)
+    , clock(song.bpm, -double(songBeat.leadInSlots()))
     , inputOffsetMs(inputOffsetMs)
 {
 }

@@ -3,6 +3,7 @@
 
 #include "KeyClock.h"
 #include "PlayJudge.h"
+#include "SongBeat.h"
 #include "SongClock.h"
 
 class PlayEvents;
@@ -24,7 +25,6 @@ class Song;
 class SongPlay
 {
 public:
-    static constexpr int LeadInBeats = 10;
     static constexpr int RunOutBeats = 9;
     // How far behind the song its half-beats are decided. A loaded machine
     // was seen to hand a key to the game up to 64 ms after it went down,
@@ -53,6 +53,12 @@ public:
 
     // Where the song stands for the player's eyes at `now`.
     double positionAt(double now) const { return clock.positionAt(now); }
+    // The song's own clock, for the band that plays along with it.
+    const SongClock& songClock() const { return clock; }
+    // The song's beat, and the slots of its lead-in: ten, or four beats
+    // where ten slots hold fewer.
+    const SongBeat& beat() const { return songBeat; }
+    int leadInBeats() const { return songBeat.leadInSlots(); }
 
     PlayJudge judge;
 
@@ -62,6 +68,7 @@ private:
     double judgedPositionAt(double at) const;
 
     const Song* song;
+    SongBeat songBeat;
     SongClock clock;
     int inputOffsetMs;
 };

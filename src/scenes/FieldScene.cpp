@@ -12,7 +12,6 @@
 
 namespace {
 
-const double MsPerMinute = 60000.0;
 const double FieldOfViewY = 45;
 const double NearPlane = 0.1;
 const double FarPlane = 100;
@@ -194,18 +193,6 @@ QFont FieldScene::textFont(int pointSize)
 void FieldScene::setClock(std::unique_ptr<Stopwatch> clock)
 {
     playTime = std::move(clock);
-}
-
-double FieldScene::beatsSinceLastTick()
-{
-    // The time since the last tick is taken in one step, so no millisecond
-    // falls between reading the clock and starting it again.
-    return beatsIn(double(playTime->restart()));
-}
-
-double FieldScene::beatsIn(double ms) const
-{
-    return ms / MsPerMinute * song->bpm;
 }
 
 int FieldScene::playKeyNote(int key) const

@@ -96,10 +96,6 @@ public slots:
     void paint(QSize size) override;
 
 protected:
-    // The beats the song moved on since the last tick, at its tempo.
-    double beatsSinceLastTick();
-    // The beats `ms` milliseconds make at the song's tempo.
-    double beatsIn(double ms) const;
     // The note a play key blows where the song has that note's lane (note
     // 1 always), 0 for any other key.
     int playKeyNote(int key) const;

@@ -1,5 +1,6 @@
 #include "Game.h"
 
+#include "GameFolders.h"
 #include "HitErrorMeter.h"
 #include "Honkarama.h"
 #include "RecordsEntry.h"
@@ -26,6 +27,7 @@ const int StatusMargin = 10;
 const int FlashBaseline = 100;
 const int StatusPointSize = 30;
 const int FlashPointSize = 60;
+const int CountInPointSize = 120;
 
 } // namespace
 
@@ -44,8 +46,15 @@ void Game::start()
     const double now = keyClockNow();
     play->start(startKeyAt.value_or(now));
     position = play->positionAt(now);
+    backing = std::make_unique<Backing>(*song, GameFolders::ofThisRun());
+    backing->play(play->songClock(), host->keyClock, settings.countInHeard(), settings.backingVolumePercent());
     timer.start(TickIntervalMs);
     spinner.start();
+}
+
+void Game::backingFollows()
+{
+    backing->follow(play->songClock(), host->keyClock);
 }
 
 void Game::stop()
@@ -85,6 +94,8 @@ void Game::timeout()
     }
     play->tick(now);
     activeNote = judge().shownNote();
+    // The key clock learns from every key.
+    backingFollows();
 }
 
 // The song was played to its end: its record, and the results screen in
@@ -180,6 +191,7 @@ void Game::pauseAt(double at)
 {
     quitPrompt = true;
     play->pause(at);
+    backingFollows();
     position = play->positionAt(at);
 }
 
@@ -205,6 +217,7 @@ void Game::answerQuitPrompt(const QKeyEvent* event, const KeyTime& key)
     }
     quitPrompt = false;
     play->resume(key.at);
+    backingFollows();
 }
 
 void Game::keyReleaseEvent(QKeyEvent* event)
@@ -234,6 +247,8 @@ void Game::paint(QSize size)
             paintFlash(painter, size);
         if (settings.showsHitErrorMeter())
             HitErrorMeter::paint(painter, size, judge().tally);
+        if (settings.countInHeard())
+            paintCountIn(painter, size);
         if (quitPrompt)
             paintQuitPrompt(painter, size);
     });
@@ -270,6 +285,21 @@ void Game::paintFlash(QPainter& painter, QSize size)
         return;
     const int x = size.width() / 2 - painter.fontMetrics().horizontalAdvance(text) / 2;
     host->drawText(painter, QPoint(x, FlashBaseline), text);
+}
+
+// 4, 3, 2, 1 through the last four beats before slot 0, large in the
+// middle of the field, as the clicks count them.
+void Game::paintCountIn(QPainter& painter, QSize size)
+{
+    const int count = play->beat().countInAt(position);
+    if (count == 0)
+        return;
+    painter.setFont(textFont(CountInPointSize));
+    const QString text = QString::number(count);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int x = size.width() / 2 - metrics.horizontalAdvance(text) / 2;
+    const int y = size.height() / 2 + metrics.ascent() / 2;
+    host->drawText(painter, QPoint(x, y), text);
 }
 
 void Game::paintQuitPrompt(QPainter& painter, QSize size)

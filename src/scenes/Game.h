@@ -2,6 +2,7 @@
 #define GAME_H
 
 #include "BGSpinner.h"
+#include "Backing.h"
 #include "FieldScene.h"
 #include "PlayEvents.h"
 #include "SongPlay.h"
@@ -20,7 +21,9 @@ class Game : public FieldScene, private PlayEvents
 {
     Q_OBJECT
 public:
-    static constexpr int LeadInBeats = SongPlay::LeadInBeats;
+    // The lead-in of every song whose beat fits four times in ten slots;
+    // a song of faster slots has a longer one (SongPlay::leadInBeats).
+    static constexpr int LeadInBeats = SongBeat::DefaultLeadInSlots;
     static constexpr int RunOutBeats = SongPlay::RunOutBeats;
 
     Game();
@@ -44,6 +47,9 @@ public:
     bool quitPrompt = false;
     Vuvuzela vuvuzela;
     std::unique_ptr<SongPlay> play;
+    // The band behind the horn, following the play's clock; there once the
+    // game has started.
+    std::unique_ptr<Backing> backing;
 
 public slots:
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,11 +74,14 @@ private:
     void answerQuitPrompt(const QKeyEvent* event, const KeyTime& key);
     // The song stands still from the moment `at` of the key clock.
     void pauseAt(double at);
+    // The band hears of the play's clock as it stands now.
+    void backingFollows();
     void showResults();
     QString enterTiming() const;
     void paintStatus(QPainter& painter, QSize size);
     void paintFlash(QPainter& painter, QSize size);
     void paintQuitPrompt(QPainter& painter, QSize size);
+    void paintCountIn(QPainter& painter, QSize size);
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "GameFolders.h"
 #include "Honkarama.h"
+#include "KeyClock.h"
 #include "Song.h"
 
 #include <QKeyEvent>
@@ -60,6 +61,8 @@ void SongEditor::start()
     timer.start(TickIntervalMs);
     if (song->notes.isEmpty())
         song->notes.append(0);
+    // Read as the editor opens, so that a play-back starts at once.
+    backing = std::make_unique<Backing>(*song, GameFolders::ofThisRun());
 }
 
 void SongEditor::stop()
@@ -289,7 +292,11 @@ void SongEditor::togglePlayBack()
     editing->dropMark();
     playing = true;
     lastPosition = position;
-    playTime->start();
+    playBackClock = SongClock(song->bpm, position);
+    playBackClock.start(playTime->nowMs());
+    // The play-back runs on the game's clock itself.
+    if (backing)
+        backing->play(playBackClock, KeyClock(), false, settings.backingVolumePercent());
 }
 
 void SongEditor::stopPlayBack()
@@ -297,6 +304,8 @@ void SongEditor::stopPlayBack()
     playing = false;
     activeNote = 0;
     vuvuzela.stop();
+    if (backing)
+        backing->stop();
 }
 
 void SongEditor::timeout()
@@ -319,7 +328,7 @@ void SongEditor::playBackTick()
     if (!playing)
         return;
 
-    position += beatsSinceLastTick();
+    position = playBackClock.positionAt(playTime->nowMs());
     if (position < 0) {
         // A song that runs backwards stops at its start.
         position = 0.0;

@@ -2,8 +2,10 @@
 #define SONGEDITOR_H
 
 #include "BGSpinner.h"
+#include "Backing.h"
 #include "FieldScene.h"
 #include "SongDetailsForm.h"
+#include "SongClock.h"
 #include "SongEditing.h"
 #include "Vuvuzela.h"
 
@@ -49,6 +51,10 @@ public:
     bool playing = false;
     double lastPosition = 0.0;
     Vuvuzela vuvuzela;
+    // The play-back's clock, from the beat it started on, and the band that
+    // follows it from there.
+    SongClock playBackClock;
+    std::unique_ptr<Backing> backing;
     std::unique_ptr<SongEditing> editing;
     // The name, tempo and difficulty, while their form is open.
     std::unique_ptr<SongDetailsForm> form;

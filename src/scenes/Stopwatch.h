@@ -6,9 +6,9 @@
 class QObject;
 
 // The wall clock that drives a song. The game reads the moments of its
-// ticks and keys from it; the editor measures the time between two ticks
-// with it, so a song keeps its tempo however late a tick comes; both time
-// their flashes and messages by it. Tests replace it with a clock they set
+// ticks and keys from it; the editor's play-back runs on it from the moment
+// it started, so a song keeps its tempo however late a tick comes; both
+// time their flashes and messages by it. Tests replace it with a clock they set
 // by hand.
 class Stopwatch
 {

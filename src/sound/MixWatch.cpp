@@ -92,9 +92,17 @@ quint64 MixWatch::lostMixes() const
     return overwritten + dropped;
 }
 
-void SDLCALL MixWatch::beginMix(void* watch, Uint8* /*stream*/, int bytes)
+void MixWatch::setMusic(Music newMusic)
 {
-    static_cast<MixWatch*>(watch)->begin(bytes);
+    music = newMusic;
+}
+
+void SDLCALL MixWatch::beginMix(void* watch, Uint8* stream, int bytes)
+{
+    auto* mixer = static_cast<MixWatch*>(watch);
+    mixer->begin(bytes);
+    if (const Music playing = mixer->music)
+        playing(stream, bytes, mixer->current.startedMs);
 }
 
 void SDLCALL MixWatch::endMix(void* watch, Uint8* /*stream*/, int /*bytes*/)

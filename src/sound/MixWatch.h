@@ -40,6 +40,11 @@ public:
         bool sounded(int channel) const;
     };
 
+    // What the music hook mixes once the watch has stamped the start of the
+    // mix, on the audio thread: the band behind the horn, which renders its
+    // buffer at the moment the stamp gives.
+    using Music = void (*)(Uint8* stream, int bytes, double startedMs);
+
     // The one mixer's watch.
     static MixWatch& ofTheMixer();
     // The game's clock now, as the watch stamps the mixes.
@@ -47,9 +52,13 @@ public:
 
     // Hooks the watch into the mixer just opened (SDL_mixer's music hook,
     // which runs first in every mix, and its post-mix hook, which runs
-    // last; the game plays no music through SDL_mixer). Forgets every mix
+    // last; the game plays no music of SDL_mixer's own). Forgets every mix
     // seen before.
     void install();
+    // Mixes `music` into every buffer from the next on, right after the
+    // stamp of its start, and on into every mixer opened later; nullptr
+    // for none.
+    void setMusic(Music music);
     // The frames of the first buffer mixed since install(), waiting for it
     // up to `timeoutMs`; 0 when none came in that time.
     int firstMixFrames(int timeoutMs) const;
@@ -82,6 +91,7 @@ private:
     quint64 overwritten = 0;
     std::atomic<quint64> dropped{ 0 };
     std::atomic<int> firstFrames{ 0 };
+    std::atomic<Music> music{ nullptr };
 };
 
 #endif

@@ -7,6 +7,12 @@
 #include <QList>
 #include <QString>
 
+namespace drumstick {
+namespace File {
+class QSmf;
+}
+}
+
 // Walks a Standard MIDI File's chunks and events by their lengths alone,
 // before drumstick reads it: a file bigger than any tune, with more tracks
 // or tempo changes than a tune has, or that ends inside a track, is refused
@@ -40,6 +46,14 @@ public:
     // The bytes with every tempo event turned into a sequencer-specific
     // event of the same length, which a reader passes over.
     QByteArray withoutTempoEvents(const QByteArray& bytes) const;
+    // Has drumstick read the scanned `bytes` through `smf`, whose signals
+    // are connected, without their tempo events.
+    void readThrough(drumstick::File::QSmf& smf, const QByteArray& bytes) const;
+    // Why what drumstick read is no single piece timed in beats, given its
+    // first error (empty for none), the file's format and division, the
+    // tracks its header announces and those read; empty where it is one.
+    static QString whyNotAPiece(const QString& readerError, int format, int division, int declaredTracks,
+                                int tracksRead);
 
 private:
     bool fail(const QString& why);

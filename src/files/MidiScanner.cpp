@@ -1,5 +1,9 @@
 #include "MidiScanner.h"
 
+#include <drumstick/qsmf.h>
+
+#include <QBuffer>
+#include <QDataStream>
 #include <algorithm>
 
 namespace {
@@ -17,6 +21,7 @@ const quint8 FirstSystemStatus = 0xf0;
 const quint8 SetTempo = 0x51;
 const quint8 SequencerSpecific = 0x7f;
 const int TempoBytes = 3;
+const int LargestDivision = 0x7fff;
 // Variable-length numbers take at most four bytes of seven bits.
 const int LongestNumberBytes = 4;
 
@@ -178,4 +183,28 @@ QByteArray MidiScanner::withoutTempoEvents(const QByteArray& bytes) const
     for (int offset : tempoTypeOffsets)
         copy[offset] = char(SequencerSpecific);
     return copy;
+}
+
+void MidiScanner::readThrough(drumstick::File::QSmf& smf, const QByteArray& bytes) const
+{
+    QBuffer buffer;
+    buffer.setData(withoutTempoEvents(bytes));
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    smf.readFromStream(&stream);
+}
+
+QString MidiScanner::whyNotAPiece(const QString& readerError, int format, int division, int declaredTracks,
+                                  int tracksRead)
+{
+    if (!readerError.isEmpty())
+        return QStringLiteral("damaged MIDI file (%1)").arg(readerError);
+    if (format > 1)
+        return QStringLiteral("MIDI file of type %1: only types 0 and 1 hold a single piece").arg(format);
+    // A negative division counts SMPTE frames instead of quarter notes.
+    if (division <= 0 || division > LargestDivision)
+        return QStringLiteral("MIDI file timed in SMPTE frames, not in beats");
+    if (tracksRead != declaredTracks)
+        return Incomplete;
+    return QString();
 }

@@ -23,9 +23,12 @@ QString decodeName(const QByteArray& data)
     return state.invalidChars == 0 ? utf8 : QString::fromLatin1(data);
 }
 
+const int Pitches = 128;
+const int MiddleBend = 8192;
+
 int soundingKey(int channel, int pitch)
 {
-    return channel * 128 + pitch;
+    return channel * Pitches + pitch;
 }
 
 } // namespace
@@ -71,6 +74,24 @@ bool MidiReader::read(const QByteArray& bytes)
         noteOff(channel, pitch);
     });
     QObject::connect(&smf, &QSmf::signalSMFText2, &smf, [this](int type, const QByteArray& data) { text(type, data); });
+    const auto control = [this, &smf](MidiControl::Kind kind, int channel, int number, int value) {
+        now = smf.getCurrentTime();
+        addControl(MidiControl{ now, kind, channel, number, value });
+    };
+    QObject::connect(&smf, &QSmf::signalSMFProgram, &smf,
+                     [control](int channel, int program) { control(MidiControl::Program, channel, 0, program); });
+    QObject::connect(&smf, &QSmf::signalSMFCtlChange, &smf, [control](int channel, int controller, int value) {
+        control(MidiControl::Controller, channel, controller, value);
+    });
+    // drumstick gives a bend from the middle, -8192 to 8191.
+    QObject::connect(&smf, &QSmf::signalSMFPitchBend, &smf, [control](int channel, int fromMiddle) {
+        control(MidiControl::PitchBend, channel, 0, fromMiddle + MiddleBend);
+    });
+    QObject::connect(&smf, &QSmf::signalSMFChanPress, &smf,
+                     [control](int channel, int pressure) { control(MidiControl::ChannelPressure, channel, 0, pressure); });
+    QObject::connect(&smf, &QSmf::signalSMFKeyPress, &smf, [control](int channel, int pitch, int pressure) {
+        control(MidiControl::KeyPressure, channel, pitch, pressure);
+    });
 
     QBuffer buffer;
     buffer.setData(scanner.withoutTempoEvents(bytes));
@@ -116,11 +137,6 @@ void MidiReader::noteOn(int channel, int pitch, int velocity)
         noteOff(channel, pitch);
         return;
     }
-    MidiTrack& track = midi.tracks.last();
-    if (channel == PercussionChannel) {
-        ++track.percussionNotes;
-        return;
-    }
     // A note struck again before its note-off ends where the new one starts.
     const int key = soundingKey(channel, pitch);
     endNote(key);
@@ -129,8 +145,22 @@ void MidiReader::noteOn(int channel, int pitch, int velocity)
     note.pitch = pitch;
     note.startTick = now;
     note.endTick = now;
-    sounding.insert(key, track.notes.size());
-    track.notes.append(note);
+    note.velocity = velocity;
+    QVector<MidiNote>& notes = notesOfChannel(channel);
+    sounding.insert(key, notes.size());
+    notes.append(note);
+}
+
+QVector<MidiNote>& MidiReader::notesOfChannel(int channel)
+{
+    MidiTrack& track = midi.tracks.last();
+    return channel == PercussionChannel ? track.drumNotes : track.notes;
+}
+
+void MidiReader::addControl(const MidiControl& control)
+{
+    if (!midi.tracks.isEmpty())
+        midi.tracks.last().controls.append(control);
 }
 
 void MidiReader::noteOff(int channel, int pitch)
@@ -143,7 +173,7 @@ void MidiReader::endNote(int key)
     const auto found = sounding.find(key);
     if (found == sounding.end())
         return;
-    midi.tracks.last().notes[found.value()].endTick = now;
+    notesOfChannel(found.key() / Pitches)[found.value()].endTick = now;
     sounding.erase(found);
 }
 

@@ -290,7 +290,8 @@ void verifyPlayable(const Song& song, const QString& text)
 Song importedSong(const QByteArray& midi, int difficulty, int track = 0, const QString& name = QString())
 {
     ImportRequest request;
-    request.track = track;
+    if (track != 0)
+        request.tracks = { track };
     request.difficulties = { difficulty };
     request.name = name;
     request.fileBaseName = FileBaseName;
@@ -310,7 +311,7 @@ QList<double> onsetTimesMs(const QByteArray& midi, int quarterBpm)
     MidiReader reader;
     if (!reader.read(midi))
         return {};
-    const MidiTrack& track = reader.file().tracks.at(MelodyChoice::of(reader.file()).track - 1);
+    const MidiTrack& track = reader.file().tracks.at(MelodyChoice::of(reader.file()).track() - 1);
     QList<double> times;
     for (const MidiNote& note : track.notes)
         times << double(note.startTick - track.notes.first().startTick) / MidiFixture::TicksPerQuarter * 60000.0 / quarterBpm;
@@ -439,7 +440,7 @@ void TestImport::choosesTheMelodyAndTheName()
     MidiReader reader;
     QVERIFY2(reader.read(midi), qPrintable(reader.error()));
     const MelodyChoice choice = MelodyChoice::of(reader.file());
-    QCOMPARE(choice.track, track);
+    QCOMPARE(choice.track(), track);
     QCOMPARE(int(choice.reason), reason);
     ImportRequest request;
     request.fileBaseName = FileBaseName;
@@ -540,27 +541,36 @@ void TestImport::listsTheTracks_data()
         << fileWithDrums()
         << QStringList{ "Track 1 \"Conductor\": no notes",
                         "Track 2 \"Melody\": 4 notes, C4 to C5; imported by default: named as a melody",
-                        "Track 3 \"Drums\": no notes; 8 percussion notes (never a melody)" };
+                        "Track 3 \"Drums\": no notes; 8 percussion notes (never a melody); in the backing",
+                        "Backing: the tune is in C major; the backing is moved 2 semitones down, to B-flat major" };
     QTest::newRow("type 0") << typeZeroScale()
                             << QStringList{ "Track 1 \"Scale Song\": 8 notes, C4 to C5; 8 percussion notes (never a melody); "
-                                            "imported by default: the highest track that plays mostly one note at a time" };
+                                            "imported by default: the highest track that plays mostly one note at a time; "
+                                            "its percussion in the backing",
+                                            "Backing: the tune is in C major; the backing is moved 2 semitones down, to "
+                                            "B-flat major" };
     QTest::newRow("no name") << runningStatus()
                              << QStringList{ "Track 1 (no name): 4 notes, C4 to F4; imported by default: the highest "
-                                             "track that plays mostly one note at a time" };
+                                             "track that plays mostly one note at a time",
+                                             "Backing: none; nothing plays beside the melody" };
     QTest::newRow("drums on a melodic channel")
         << drumsOnAMelodicChannel()
         << QStringList{ "Track 1 (no name): no notes",
-                        "Track 2 \"Drums\": 16 notes, C6 to D6; named as drums, bass or percussion (never imported by default)",
+                        "Track 2 \"Drums\": 16 notes, C6 to D6; named as drums, bass or percussion (never imported by "
+                        "default); in the backing",
                         "Track 3 \"Flute\": 7 notes, C4 to A4; imported by default: the highest track that plays mostly "
-                        "one note at a time" };
+                        "one note at a time",
+                        "Backing: the tune is in C major; the backing is moved 2 semitones down, to B-flat major" };
     MidiFixture escapes(1);
     escapes.addMelody(escapes.addTrack("\x1b]0;owned\x07Lead \x1b[2J"), 0, Scale);
     QTest::newRow("terminal escapes in a name")
         << escapes.bytes()
-        << QStringList{ "Track 1 \"?]0;owned?Lead ?[2J\": 8 notes, C4 to C5; imported by default: named as a melody" };
+        << QStringList{ "Track 1 \"?]0;owned?Lead ?[2J\": 8 notes, C4 to C5; imported by default: named as a melody",
+                        "Backing: none; nothing plays beside the melody" };
     QTest::newRow("chords only") << chords()
                                  << QStringList{ "Track 1 (no name): no notes",
-                                                 "Track 2 \"Piano\": 13 notes, C4 to C5; imported by default: the highest track" };
+                                                 "Track 2 \"Piano\": 13 notes, C4 to C5; imported by default: the highest track",
+                                                 "Backing: none; nothing plays beside the melody" };
 }
 
 void TestImport::listsTheTracks()

@@ -51,6 +51,17 @@ public:
         tracks[track].append(Event{ tick, Event::Tempo, 0, microseconds, 0, QByteArray() });
     }
 
+    // An instrument for the channel, from the tick on.
+    void addProgram(int track, long tick, int channel, int program)
+    {
+        tracks[track].append(Event{ tick, Event::Program, channel, program, 0, QByteArray() });
+    }
+
+    void addController(int track, long tick, int channel, int controller, int value)
+    {
+        tracks[track].append(Event{ tick, Event::Controller, channel, controller, value, QByteArray() });
+    }
+
     void addNote(int track, long start, long length, int pitch, int channel = 0)
     {
         tracks[track].append(Event{ start, Event::On, channel, pitch, 100, QByteArray() });
@@ -100,6 +111,12 @@ public:
                 case Event::On:
                     writer.writeMidiEvent(delta, note_on, event.channel, event.value, event.velocity);
                     break;
+                case Event::Program:
+                    writer.writeMidiEvent(delta, program_chng, event.channel, event.value);
+                    break;
+                case Event::Controller:
+                    writer.writeMidiEvent(delta, control_change, event.channel, event.value, event.velocity);
+                    break;
                 }
             }
             writer.writeMetaEvent(0, end_of_track);
@@ -115,14 +132,14 @@ public:
 private:
     struct Event
     {
-        // At one tick: names and tempo first, then notes that end, then
-        // notes that start.
-        enum Kind { Name, Tempo, Off, On };
+        // At one tick: names and tempo first, then notes that end, the
+        // channels' settings, then notes that start.
+        enum Kind { Name, Tempo, Off, Program, Controller, On };
         long tick;
         Kind kind;
         int channel;
-        int value; // the pitch, or the microseconds per quarter note
-        int velocity;
+        int value; // the pitch, the program, the controller, or the microseconds per quarter note
+        int velocity; // or the controller's value
         QByteArray text;
     };
 

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -27,12 +28,11 @@ const int TogetherShare = 5;
 // Stretches of time, in ticks: from where each starts up to where it ends.
 using Spans = QVector<QPair<long, long>>;
 
-// Spans in any order, joined where they overlap or meet.
-Spans joined(Spans spans)
+// Spans in order of their starts, joined where they overlap or meet.
+Spans joined(const Spans& spans)
 {
-    std::sort(spans.begin(), spans.end());
     Spans together;
-    for (const auto& span : qAsConst(spans)) {
+    for (const auto& span : spans) {
         if (!together.isEmpty() && span.first <= together.last().second)
             together.last().second = qMax(together.last().second, span.second);
         else
@@ -41,12 +41,22 @@ Spans joined(Spans spans)
     return together;
 }
 
+// Two sets of joined spans as one, in a single pass over both.
+Spans merged(const Spans& a, const Spans& b)
+{
+    Spans both;
+    both.reserve(a.size() + b.size());
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+    return joined(both);
+}
+
 // When the notes sound, in order.
 Spans soundingSpans(const QVector<MidiNote>& notes)
 {
     Spans spans;
     for (const MidiNote& note : notes)
         spans.append({ note.startTick, note.endTick });
+    std::sort(spans.begin(), spans.end());
     return joined(spans);
 }
 
@@ -84,7 +94,7 @@ QList<int> melodyPassedOn(const MidiFile& midi, int first)
         const Spans own = soundingSpans(track.notes);
         if (overlapOf(own, melody) * TogetherShare <= lengthOf(own)) {
             tracks.append(track.number);
-            melody = joined(melody + own);
+            melody = merged(melody, own);
         }
     }
     std::sort(tracks.begin(), tracks.end());

@@ -5,6 +5,7 @@
 // hostile input ends in one line on standard error, leaving any output
 // file as it was.
 
+#include "BandTunes.h"
 #include "FileContent.h"
 #include "ImportRequest.h"
 #include "ImporterProcess.h"
@@ -535,26 +536,27 @@ void TestImport::keepsEachLevelToItsSpeed()
 void TestImport::listsTheTracks_data()
 {
     QTest::addColumn<QByteArray>("midi");
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("type 1 with drums")
-        << fileWithDrums()
+        << fileWithDrums() << QStringList()
         << QStringList{ "Track 1 \"Conductor\": no notes",
                         "Track 2 \"Melody\": 4 notes, C4 to C5; imported by default: named as a melody",
                         "Track 3 \"Drums\": no notes; 8 percussion notes (never a melody); in the backing",
                         "Backing: the tune is in C major; the backing is moved 2 semitones down, to B-flat major" };
-    QTest::newRow("type 0") << typeZeroScale()
+    QTest::newRow("type 0") << typeZeroScale() << QStringList()
                             << QStringList{ "Track 1 \"Scale Song\": 8 notes, C4 to C5; 8 percussion notes (never a melody); "
                                             "imported by default: the highest track that plays mostly one note at a time; "
                                             "its percussion in the backing",
                                             "Backing: the tune is in C major; the backing is moved 2 semitones down, to "
                                             "B-flat major" };
-    QTest::newRow("no name") << runningStatus()
+    QTest::newRow("no name") << runningStatus() << QStringList()
                              << QStringList{ "Track 1 (no name): 4 notes, C4 to F4; imported by default: the highest "
                                              "track that plays mostly one note at a time",
                                              "Backing: none; nothing plays beside the melody" };
     QTest::newRow("drums on a melodic channel")
-        << drumsOnAMelodicChannel()
+        << drumsOnAMelodicChannel() << QStringList()
         << QStringList{ "Track 1 (no name): no notes",
                         "Track 2 \"Drums\": 16 notes, C6 to D6; named as drums, bass or percussion (never imported by "
                         "default); in the backing",
@@ -564,24 +566,49 @@ void TestImport::listsTheTracks_data()
     MidiFixture escapes(1);
     escapes.addMelody(escapes.addTrack("\x1b]0;owned\x07Lead \x1b[2J"), 0, Scale);
     QTest::newRow("terminal escapes in a name")
-        << escapes.bytes()
+        << escapes.bytes() << QStringList()
         << QStringList{ "Track 1 \"?]0;owned?Lead ?[2J\": 8 notes, C4 to C5; imported by default: named as a melody",
                         "Backing: none; nothing plays beside the melody" };
-    QTest::newRow("chords only") << chords()
+    QTest::newRow("chords only") << chords() << QStringList()
                                  << QStringList{ "Track 1 (no name): no notes",
                                                  "Track 2 \"Piano\": 13 notes, C4 to C5; imported by default: the highest track",
                                                  "Backing: none; nothing plays beside the melody" };
+
+    const QStringList passedMelodyBand{
+        "Track 5 \"Piano\": 15 notes, C4 to D5; in the backing",
+        "Track 6 \"Bass\": 10 notes, C2 to G2; named as drums, bass or percussion (never imported by default); in the backing",
+        "Track 7 \"Drums\": no notes; 40 percussion notes (never a melody); in the backing",
+        "Backing: the tune is in C major; the backing is moved 2 semitones down, to B-flat major"
+    };
+    const QString passed = QStringLiteral("imported by default: named as a melody, passed between tracks 2, 3 and 4");
+    QTest::newRow("a melody passed between tracks")
+        << BandTunes::passedMelody() << QStringList()
+        << QStringList{ "Track 1 \"Passing Tune\": no notes", "Track 2 \"Melody 1\": 4 notes, C5 to F5; " + passed,
+                        "Track 3 \"Melody 2\": 4 notes, E5 to G5; " + passed,
+                        "Track 4 \"Melody 3\": 3 notes, D5 to C6; " + passed }
+               + passedMelodyBand;
+    QTest::newRow("--track 2,3") << BandTunes::passedMelody() << QStringList{ "--track", "2,3" }
+                                 << QStringList{ "Track 1 \"Passing Tune\": no notes",
+                                                 "Track 2 \"Melody 1\": 4 notes, C5 to F5; imported with --track",
+                                                 "Track 3 \"Melody 2\": 4 notes, E5 to G5; imported with --track",
+                                                 "Track 4 \"Melody 3\": 3 notes, D5 to C6; in the backing" }
+                                        + passedMelodyBand;
+    QTest::newRow("--no-backing") << fileWithDrums() << QStringList{ "--no-backing" }
+                                  << QStringList{ "Track 1 \"Conductor\": no notes",
+                                                  "Track 2 \"Melody\": 4 notes, C4 to C5; imported by default: named as a melody",
+                                                  "Track 3 \"Drums\": no notes; 8 percussion notes (never a melody)" };
 }
 
 void TestImport::listsTheTracks()
 {
     QFETCH(QByteArray, midi);
+    QFETCH(QStringList, options);
     QFETCH(QStringList, expected);
     QTemporaryDir folder;
     const QString path = folder.filePath("tune.mid");
     QVERIFY(writeFile(path, midi));
 
-    const ImporterRun run = runImporter({ "--list", path }, playerDataHome().path());
+    const ImporterRun run = runImporter(QStringList{ "--list", path } + options, playerDataHome().path());
     QCOMPARE(run.errors, QString());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.output, expected.join('\n') + '\n');
@@ -670,6 +697,9 @@ void TestImport::rejectsBadInput_data()
     // A wrong command line.
     QTest::newRow("unknown option") << complete << QStringList{ "--speed", "2" } << 2
                                     << "Unknown option 'speed'. Try honkarama-import --help.";
+    QTest::newRow("--track with a word") << complete << QStringList{ "--track", "2,lead" } << 2
+                                         << "--track takes a track number as --list shows it, or several with commas "
+                                            "between them, not '2,lead'";
     QTest::newRow("unknown difficulty") << complete << QStringList{ "--difficulty", "HARDER" } << 2
                                         << "--difficulty takes EASY, MEDIUM, HARD, INSANE or all, not 'HARDER'";
     QTest::newRow("--from without seconds") << complete << QStringList{ "--from", "soon" } << 2

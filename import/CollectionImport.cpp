@@ -1,7 +1,7 @@
 #include "CollectionImport.h"
 
 #include "ProgressBar.h"
-#include "SongFiles.h"
+#include "ImportedSong.h"
 #include "TuneFinder.h"
 #include "TuneImporter.h"
 #include "Wording.h"
@@ -31,7 +31,7 @@ int CollectionImport::run(const QStringList& paths, const ImportRequest& request
         summary.startFile(empty);
         summary.leftOut(QStringLiteral("holds no MIDI file (*.mid or *.midi)"));
     }
-    tunes = SongFiles::canonicalPaths(finder.files());
+    tunes = ImportedSong::canonicalPaths(finder.files());
     ProgressBar bar(err, progressColumns, finder.files().size());
     for (int index = 0; index < finder.files().size(); ++index) {
         const QString& path = finder.files().at(index);
@@ -81,7 +81,7 @@ bool CollectionImport::writeSongs(const TuneImporter& importer, bool severalLeve
             continue;
         }
         const QString fileName = names.take(result.song.name, result.difficulty);
-        const SongFiles files(QDir(folder).filePath(fileName), tunes);
+        const ImportedSong files(QDir(folder).filePath(fileName), tunes);
         const QString existing = files.existing(result);
         if (!replace && !existing.isEmpty()) {
             summary.leftOut(QStringLiteral("%1 exists already; --force replaces it").arg(existing), level);

@@ -3,7 +3,7 @@
 #include "CollectionImport.h"
 #include "GameFolders.h"
 #include "MidiReader.h"
-#include "SongFiles.h"
+#include "ImportedSong.h"
 #include "TrackListing.h"
 #include "TuneImporter.h"
 #include "Wording.h"
@@ -262,8 +262,8 @@ int ImportCommand::importOne(const QString& path, ImportRequest request, const Q
         result.song.writeTo(out);
         return finished(Done);
     }
-    const QSet<QString> tune = SongFiles::canonicalPaths({ path });
-    const SongFiles files(outputPath, tune);
+    const QSet<QString> tune = ImportedSong::canonicalPaths({ path });
+    const ImportedSong files(outputPath, tune);
     if (!files.write(result, error))
         return failure(error);
     if (!result.backing.isEmpty())

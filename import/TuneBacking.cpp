@@ -16,6 +16,9 @@ const int Octave = 12;
 const double MicrosecondsPerMinute = 60e6;
 // A set-tempo event holds three bytes.
 const int LongestQuarterMicroseconds = 0xffffff;
+// A MIDI file counts the ticks between events in at most four bytes of
+// seven bits.
+const long MostTicks = 0x0fffffff;
 
 // The controllers that hold a channel's state; above them the channel
 // mode messages (all notes off and the like) are events, not states.
@@ -179,6 +182,9 @@ QVector<MidiControl> TuneBacking::channelSetUp(const Cut& cut, int channel) cons
 QByteArray TuneBacking::fileFor(const SongTiming& timing, int shift, const QString& name) const
 {
     const Cut cut{ timing.startTick, timing.endTick(), shift };
+    // Only a file timed in the finest ticks, for a song of hours, lasts longer.
+    if (cut.endAt() > MostTicks)
+        return QByteArray();
     MidiWriter::Score score;
     score.name = name;
     score.ticksPerQuarter = midi.ticksPerQuarter;

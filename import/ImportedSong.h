@@ -1,5 +1,5 @@
-#ifndef SONGFILES_H
-#define SONGFILES_H
+#ifndef IMPORTEDSONG_H
+#define IMPORTEDSONG_H
 
 #include "TuneImporter.h"
 
@@ -13,11 +13,11 @@
 // written whole or not at all, the backing first: when it cannot be
 // written, neither is, and the song never plays over another tune's band.
 // No tune being imported is ever replaced by a backing.
-class SongFiles
+class ImportedSong
 {
 public:
     // `tunes`: the canonical paths of the tunes being imported.
-    SongFiles(const QString& songPath, const QSet<QString>& tunes);
+    ImportedSong(const QString& songPath, const QSet<QString>& tunes);
 
     // Where the backing of the song at `songPath` goes.
     static QString backingPathOf(const QString& songPath);

@@ -1,4 +1,4 @@
-#include "SongFiles.h"
+#include "ImportedSong.h"
 
 #include "RegularFile.h"
 #include "SongFileWriter.h"
@@ -19,14 +19,14 @@ QString cannotWrite(const QString& path, const QString& why)
 
 } // namespace
 
-SongFiles::SongFiles(const QString& songPath, const QSet<QString>& tunes)
+ImportedSong::ImportedSong(const QString& songPath, const QSet<QString>& tunes)
     : songPath(songPath)
     , backingPath(backingPathOf(songPath))
     , tunes(tunes)
 {
 }
 
-QSet<QString> SongFiles::canonicalPaths(const QStringList& paths)
+QSet<QString> ImportedSong::canonicalPaths(const QStringList& paths)
 {
     QSet<QString> canonical;
     for (const QString& path : paths) {
@@ -37,19 +37,19 @@ QSet<QString> SongFiles::canonicalPaths(const QStringList& paths)
     return canonical;
 }
 
-QString SongFiles::backingPathOf(const QString& songPath)
+QString ImportedSong::backingPathOf(const QString& songPath)
 {
     const QFileInfo song(songPath);
     return QDir(song.path()).filePath(song.completeBaseName() + BackingSuffix);
 }
 
-bool SongFiles::isATune(const QString& path) const
+bool ImportedSong::isATune(const QString& path) const
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return !canonical.isEmpty() && tunes.contains(canonical);
 }
 
-QString SongFiles::existing(const TuneImporter::Result& result) const
+QString ImportedSong::existing(const TuneImporter::Result& result) const
 {
     if (RegularFile::exists(songPath))
         return QFileInfo(songPath).fileName();
@@ -58,7 +58,7 @@ QString SongFiles::existing(const TuneImporter::Result& result) const
     return QString();
 }
 
-bool SongFiles::write(const TuneImporter::Result& result, QString& error) const
+bool ImportedSong::write(const TuneImporter::Result& result, QString& error) const
 {
     if (!result.backing.isEmpty()) {
         if (isATune(backingPath)) {

@@ -25,6 +25,16 @@ QString decodeName(const QByteArray& data)
 
 const int Pitches = 128;
 const int MiddleBend = 8192;
+const int HighestBend = 16383;
+const int HighestDataByte = 127;
+
+// drumstick hands on what stands in a damaged file where a message's data
+// should be, such as 247 for a pitch: such a message is passed over, as
+// nothing a synthesiser could play.
+bool isDataByte(int value)
+{
+    return value >= 0 && value <= HighestDataByte;
+}
 
 int soundingKey(int channel, int pitch)
 {
@@ -130,7 +140,7 @@ void MidiReader::endTrack()
 
 void MidiReader::noteOn(int channel, int pitch, int velocity)
 {
-    if (midi.tracks.isEmpty())
+    if (midi.tracks.isEmpty() || !isDataByte(pitch) || !isDataByte(velocity))
         return;
     // A note-on at velocity 0 is a note-off.
     if (velocity == 0) {
@@ -159,13 +169,15 @@ QVector<MidiNote>& MidiReader::notesOfChannel(int channel)
 
 void MidiReader::addControl(const MidiControl& control)
 {
-    if (!midi.tracks.isEmpty())
+    const int highest = control.kind == MidiControl::PitchBend ? HighestBend : HighestDataByte;
+    if (!midi.tracks.isEmpty() && isDataByte(control.number) && control.value >= 0 && control.value <= highest)
         midi.tracks.last().controls.append(control);
 }
 
 void MidiReader::noteOff(int channel, int pitch)
 {
-    endNote(soundingKey(channel, pitch));
+    if (isDataByte(pitch))
+        endNote(soundingKey(channel, pitch));
 }
 
 void MidiReader::endNote(int key)

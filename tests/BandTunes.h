@@ -22,6 +22,8 @@ const int PianoProgram = 4;
 const int BassProgram = 33;
 const int PianoVolume = 90;
 const int VolumeController = 7;
+// What MidiFixture takes for a controller number to change the program.
+const int ProgramChange = -1;
 
 // The band plays a bar alone before the melody comes in.
 const long MelodyStart = 4 * Q;
@@ -48,10 +50,10 @@ const int DrumNotes = 8 * 5;
 inline void addBand(MidiFixture& midi, int tonic)
 {
     const int piano = midi.addTrack("Piano");
-    midi.addProgram(piano, 0, PianoChannel, PianoProgram);
-    midi.addController(piano, 0, PianoChannel, VolumeController, PianoVolume);
+    midi.setController(piano, 0, PianoChannel, ProgramChange, PianoProgram);
+    midi.setController(piano, 0, PianoChannel, VolumeController, PianoVolume);
     const int bass = midi.addTrack("Bass");
-    midi.addProgram(bass, 0, BassChannel, BassProgram);
+    midi.setController(bass, 0, BassChannel, ProgramChange, BassProgram);
     const int drums = midi.addTrack("Drums");
     for (int bar = 0; bar < Chords.size(); ++bar) {
         for (int interval : Chords.at(bar))

@@ -51,15 +51,11 @@ public:
         tracks[track].append(Event{ tick, Event::Tempo, 0, microseconds, 0, QByteArray() });
     }
 
-    // An instrument for the channel, from the tick on.
-    void addProgram(int track, long tick, int channel, int program)
+    // A controller change (7 volume, 10 pan, 91 reverb, 93 chorus) or,
+    // with `controller` -1, a program change to `value`.
+    void setController(int track, long tick, int channel, int controller, int value)
     {
-        tracks[track].append(Event{ tick, Event::Program, channel, program, 0, QByteArray() });
-    }
-
-    void addController(int track, long tick, int channel, int controller, int value)
-    {
-        tracks[track].append(Event{ tick, Event::Controller, channel, controller, value, QByteArray() });
+        tracks[track].append(Event{ tick, Event::Control, channel, controller, value, QByteArray() });
     }
 
     void addNote(int track, long start, long length, int pitch, int channel = 0)
@@ -102,6 +98,12 @@ public:
                 case Event::Tempo:
                     writer.writeTempo(delta, event.value);
                     break;
+                case Event::Control:
+                    if (event.value < 0)
+                        writer.writeMidiEvent(delta, program_chng, event.channel, event.velocity);
+                    else
+                        writer.writeMidiEvent(delta, control_change, event.channel, event.value, event.velocity);
+                    break;
                 case Event::Off:
                     if (noteOff == VelocityZero)
                         writer.writeMidiEvent(delta, note_on, event.channel, event.value, 0);
@@ -110,12 +112,6 @@ public:
                     break;
                 case Event::On:
                     writer.writeMidiEvent(delta, note_on, event.channel, event.value, event.velocity);
-                    break;
-                case Event::Program:
-                    writer.writeMidiEvent(delta, program_chng, event.channel, event.value);
-                    break;
-                case Event::Controller:
-                    writer.writeMidiEvent(delta, control_change, event.channel, event.value, event.velocity);
                     break;
                 }
             }
@@ -132,14 +128,14 @@ public:
 private:
     struct Event
     {
-        // At one tick: names and tempo first, then notes that end, the
-        // channels' settings, then notes that start.
-        enum Kind { Name, Tempo, Off, Program, Controller, On };
+        // At one tick: names and tempo first, then controllers, then notes
+        // that end, then notes that start.
+        enum Kind { Name, Tempo, Control, Off, On };
         long tick;
         Kind kind;
         int channel;
-        int value; // the pitch, the program, the controller, or the microseconds per quarter note
-        int velocity; // or the controller's value
+        int value; // the pitch, the microseconds per quarter note, the controller
+        int velocity;
         QByteArray text;
     };
 

@@ -220,6 +220,20 @@ QByteArray fastTune(int quarterBpm)
     return midi.bytes();
 }
 
+// Written byte by byte: two drums, then a third whose pitch no data byte
+// can hold, which drumstick hands on before it calls the file damaged,
+// and which never ends.
+QByteArray drumOfNoPitch()
+{
+    const QByteArray track = QByteArray::fromHex(
+        "00 99 24 64  30 89 24 00"  // a kick
+        "00 99 26 64  30 89 26 00"  // a snare
+        "00 99 f7 64"               // a drum of pitch 247
+        "00 ff 2f 00");
+    QByteArray file = QByteArray::fromHex("4d546864 00000006 0000 0001 0060 4d54726b");
+    return file + QByteArray::fromHex(QByteArray::number(track.size(), 16).rightJustified(8, '0')) + track;
+}
+
 // The file's header declares more tracks than it holds.
 QByteArray declaringTracks(int tracks)
 {
@@ -656,6 +670,8 @@ void TestImport::rejectsBadInput_data()
                                       << "tune.mid: incomplete MIDI file: it ends inside a track";
     QTest::newRow("not a MIDI file") << QByteArray("NAME Demo\nBPM 120\n") << QStringList() << 1
                                      << "tune.mid: not a MIDI file";
+    QTest::newRow("a drum of a pitch no file can hold") << drumOfNoPitch() << QStringList() << 1
+                                                        << "tune.mid: damaged MIDI file (ChannelMessage with bad c1 = 247)";
     QTest::newRow("track without notes") << complete << QStringList{ "--track", "1" } << 1
                                          << "tune.mid: track 1 has no notes";
     QTest::newRow("drums only") << fileWithDrums() << QStringList{ "--track", "3" } << 1

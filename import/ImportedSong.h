@@ -9,10 +9,11 @@
 
 // The files of one imported song: the song file, and beside it its
 // backing, a MIDI file of the same base name ("harbour-lights-easy.song"
-// and "harbour-lights-easy.mid"), where the game looks for it. Both are
+// and "harbour-lights-easy.mid"), where the game looks for it. Each is
 // written whole or not at all, the backing first: when it cannot be
-// written, neither is, and the song never plays over another tune's band.
-// No tune being imported is ever replaced by a backing.
+// written, the song is not written either, so that no song file is left
+// beside an earlier tune's band or none. No tune being imported is ever
+// replaced by a backing.
 class ImportedSong
 {
 public:

@@ -66,8 +66,10 @@ void TestClock::keysAreTimedByTheirStamps_data()
         << Keys{ { 1000, 5010.4 }, { 1500, 5500.9 } } << 1500.0 << 1500.0;
     QTest::newRow("a key read behind a slow frame keeps its stamp")
         << Keys{ { 1000, 5010.4 }, { 1500, 5500.9 }, { 2000, 6064.9 } } << 2000.0 << 2064.0;
-    QTest::newRow("a stamp older than a window system holds a key is not trusted")
-        << Keys{ { 1000, 5010.4 }, { 1500, 5500.9 }, { 2000, 6400.9 } } << 2400.0 << 2400.0;
+    QTest::newRow("a key read behind a frozen game keeps its stamp")
+        << Keys{ { 1000, 5010.4 }, { 1500, 5500.9 }, { 2000, 6400.9 } } << 2000.0 << 2400.0;
+    QTest::newRow("a stamp older than a key can wait is not trusted")
+        << Keys{ { 1000, 5010.4 }, { 1500, 5500.9 }, { 2000, 7100.9 } } << 3100.0 << 3100.0;
     QTest::newRow("a key without a stamp is taken as it arrived")
         << Keys{ { 1000, 5010.4 }, { 0, 6400.9 } } << 2390.5 << 2390.5;
     QTest::newRow("the window system's 32 bits of milliseconds run over")

@@ -85,17 +85,23 @@ void TestGame::keysAreJudgedWhenTheyWentDown_data()
 {
     QTest::addColumn<int>("fromBeatMs");
     QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("frozen");
 
-    QTest::newRow("on the beat, at once") << 0 << 0;
-    QTest::newRow("on the beat, behind a slow frame") << 0 << 64;
-    QTest::newRow("30 ms early, between two ticks") << -30 << 15;
-    QTest::newRow("37 ms late, 90 ms on the way") << 37 << 90;
+    QTest::newRow("on the beat, at once") << 0 << 0 << false;
+    QTest::newRow("on the beat, behind a slow frame") << 0 << 64 << false;
+    QTest::newRow("30 ms early, between two ticks") << -30 << 15 << false;
+    QTest::newRow("37 ms late, 90 ms on the way") << 37 << 90 << false;
+    // The game stood still while the key went down: no tick decided
+    // anything before the key was read.
+    QTest::newRow("on the beat, the game frozen for 250 ms") << 0 << 250 << true;
+    QTest::newRow("100 ms late, the game frozen for 700 ms") << 100 << 700 << true;
 }
 
 void TestGame::keysAreJudgedWhenTheyWentDown()
 {
     QFETCH(int, fromBeatMs);
     QFETCH(int, delayMs);
+    QFETCH(bool, frozen);
 
     const int beatMs = 500;
     Song song = songOf(restsWith(12, { { 2, 1 }, { 4, 1 }, { 6, 1 } }));
@@ -105,7 +111,12 @@ void TestGame::keysAreJudgedWhenTheyWentDown()
     QVERIFY(qAbs(replay.game->position - (-Game::LeadInBeats + 300.0 / beatMs)) < 1e-9);
     for (int slot : { 2, 4, 6 }) {
         const qint64 down = chosenAt + (Game::LeadInBeats + slot) * beatMs + fromBeatMs;
-        replay.runUntil(down + delayMs);
+        if (frozen) {
+            replay.runUntil(down);
+            replay.now = down + delayMs;
+        } else {
+            replay.runUntil(down + delayMs);
+        }
         stampedKey(replay.game, QEvent::KeyPress, Qt::Key_1, ulong(down));
         stampedKey(replay.game, QEvent::KeyRelease, Qt::Key_1, ulong(down));
     }
@@ -349,7 +360,6 @@ void TestGame::hitErrorMeterMarksEachHit()
     QVERIFY(frames[0].pixel(older, middle) != frames[1].pixel(older, middle));
     // Beside the bar the two frames are alike.
     QCOMPARE(frames[1].copy(0, 0, size.width(), middle - 30), frames[0].copy(0, 0, size.width(), middle - 30));
-    shown->setScene(new MainMenu(new BGSpinner));
 }
 
 void TestGame::quitPromptFreezesTheClock()

@@ -296,8 +296,8 @@ void TestJudge::pressesBetweenTicksAreJudgedWhenTheyCame()
 
 // A key reaches the game some time after it went down. As long as that is
 // less than the time the half-beats wait, a press stamped before a
-// half-beat strikes its note and that half-beat fails nothing; a key later
-// than that is judged as it arrives.
+// half-beat strikes its note and that half-beat fails nothing; a key that
+// comes after the half-beat was decided comes too late for it.
 void TestJudge::lateKeysCountForTheHalfBeatBeforeThem_data()
 {
     QTest::addColumn<double>("delayMs");
@@ -321,6 +321,8 @@ void TestJudge::lateKeysCountForTheHalfBeatBeforeThem()
     const double down = momentOf(10.5) - 20;
     for (double now = StartedAt; now < down + delayMs; now += TickMs)
         play.tick(now);
+    // The tick before the key was read.
+    play.tick(down + delayMs);
     play.press(1, KeyTime{ down, down + delayMs });
     play.finish(momentOf(16));
 

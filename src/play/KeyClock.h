@@ -28,13 +28,16 @@ struct KeyTime
 // exactly a beat apart, whatever was learnt of the constant in between.
 //
 // A stamp is never trusted when it lies in the future (it cannot, by the
-// way the constant is learnt) or when it is older than a window system
-// would hold a key: the key is then taken as it arrived, as is a key
-// without a stamp.
+// way the constant is learnt) or when it is older than a key can wait for
+// the game: the key is then taken as it arrived, as is a key without a
+// stamp.
 class KeyClock
 {
 public:
-    static constexpr double TrustedStampAgeMs = 300.0;
+    // A loaded machine can freeze the game for a few hundred milliseconds,
+    // and a key struck then still went down when its stamp says. A stamp a
+    // second old tells of another clock, not of a key that waited.
+    static constexpr double TrustedStampAgeMs = 1000.0;
 
     // A key stamped `stamp` (0 for none) that reached the game at
     // `arrivalMs` of the game's clock. Learns from its stamp.

@@ -57,7 +57,9 @@ void SongPlay::finish(double now)
 
 double SongPlay::judgedPosition(const KeyTime& key) const
 {
-    return judgedPositionAt(key.delayMs() > DecisionLagMs ? key.arrivedAt : key.at);
+    // The judge takes a press that lies behind what it has decided as
+    // coming where the decisions stand.
+    return judgedPositionAt(key.at);
 }
 
 // The player's keys are judged against the song as it stood the input

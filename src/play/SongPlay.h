@@ -16,8 +16,11 @@ class Song;
 // it falls between two ticks. Since a key reaches the game some time after
 // it went down, the half-beats that fail a note not played are decided a
 // fixed time behind the song, so that every press that came before a
-// half-beat has been judged before it. A key that took longer than that to
-// arrive is judged as it arrives.
+// half-beat has been judged before it. A key the game could not read for
+// longer than that, behind a frame that froze, still meets the song where
+// it went down: nothing was decided while the game stood still. Only a key
+// that comes after the half-beats past its moment were decided is judged
+// where they stand.
 class SongPlay
 {
 public:

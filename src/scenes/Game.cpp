@@ -67,9 +67,10 @@ void Game::timeout()
     // The keys that came while the frame was drawn are judged before any
     // half-beat behind them is decided: the event loop would hand them over
     // only after this tick, and a slow frame can hold them back longer than
-    // the half-beats wait. A key can end the game.
+    // the half-beats wait. Only the window's events are handed over here,
+    // no timer's. A key can end the game.
     const QPointer<Game> stillPlaying(this);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
     if (!stillPlaying || quitPrompt)
         return;
 

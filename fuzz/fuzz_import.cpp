@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the MIDI importer as a file a player downloaded.
 // Whatever the file holds, the importer either makes songs that the game
 // reads back and that can be played fairly, at a tempo their difficulty
-// allows, or refuses with a reason; it never crashes, and the bounds it
+// allows, with backings that read back as MIDI files, or refuses with a
+// reason; it never crashes, and the bounds it
 // checks before reading keep every input quick and small: no file keeps it
 // busy for a second.
 
@@ -86,19 +87,29 @@ void checkSong(const Song& song, int difficulty)
         fail("a song reads back different");
 }
 
+// A backing reads back as the game reads it, within the bounds of any
+// tune, and holds nothing of the melody.
+void checkBacking(const QByteArray& backing, const TuneImporter& importer)
+{
+    if (backing.isEmpty())
+        return;
+    MidiReader reader;
+    if (!reader.read(backing))
+        fail("a backing does not read back:", reader.error());
+    int notes = 0;
+    for (const MidiTrack& track : reader.file().tracks)
+        notes += track.notes.size() + track.drumNotes.size();
+    if (notes == 0)
+        fail("a backing plays nothing");
+    if (importer.backing()->noteTracks().isEmpty() && importer.backing()->drumTracks().isEmpty())
+        fail("a backing of a tune with nothing beside its melody");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
-
-    MidiReader reader;
-    if (reader.read(bytes)) {
-        if (TrackListing::lines(reader.file()).size() != reader.file().tracks.size())
-            fail("the track list does not list every track");
-    } else if (reader.error().isEmpty()) {
-        fail("a file was refused without a reason");
-    }
 
     ImportRequest request;
     request.difficulties = { Song::Easy, Song::Medium, Song::Hard, Song::Insane };
@@ -108,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool imported = importer.import(bytes, request);
     if (cpuSeconds() - started > MostCpuSeconds)
         fail("a file kept the importer busy for this many CPU seconds:", QString::number(cpuSeconds() - started));
+    const int listed = TrackListing::lines(importer, false, imported).size();
+    if (listed != importer.file().tracks.size() + (imported ? 1 : 0))
+        fail("the track list does not list every track and the backing");
     if (!imported) {
         if (importer.error().isEmpty())
             fail("a file was refused without a reason");
@@ -116,8 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (importer.results().size() != request.difficulties.size())
         fail("a song asked for has no result");
     for (const TuneImporter::Result& result : importer.results()) {
-        if (result.made())
+        if (result.made()) {
             checkSong(result.song, result.difficulty);
+            checkBacking(result.backing, importer);
+        }
     }
     return 0;
 }

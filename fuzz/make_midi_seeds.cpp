@@ -1,7 +1,9 @@
 // Writes the importer fuzz target's first inputs into the folder given:
 // small MIDI files of our own tunes, each reaching another part of the
-// importer (names, tracks, tempo changes, chords, drums, a tune to cut).
+// importer (names, tracks, tempo changes, chords, drums, a tune to cut, a
+// band with its instruments for a backing, a melody passed between tracks).
 
+#include "BandTunes.h"
 #include "MidiFixture.h"
 
 #include <QDir>
@@ -116,6 +118,8 @@ int main(int argc, char* argv[])
         { "fast-sixteenths.mid", fastSixteenths() }, { "triplets.mid", triplets() },
         { "long-tune.mid", longTune() },  { "drums-on-a-melodic-channel.mid", drumsOnAMelodicChannel() },
         { "tempo-changes.mid", tempoChanges() },
+        { "band-in-d.mid", BandTunes::band("Harbour Lights", 2) },
+        { "passed-melody.mid", BandTunes::passedMelody() },
     };
     for (const auto& seed : seeds) {
         QFile file(folder.filePath(QLatin1String(seed.first)));

@@ -1,7 +1,7 @@
 #include "CollectionImport.h"
 
 #include "ProgressBar.h"
-#include "SongFileWriter.h"
+#include "ImportedSong.h"
 #include "TuneFinder.h"
 #include "TuneImporter.h"
 #include "Wording.h"
@@ -31,6 +31,7 @@ int CollectionImport::run(const QStringList& paths, const ImportRequest& request
         summary.startFile(empty);
         summary.leftOut(QStringLiteral("holds no MIDI file (*.mid or *.midi)"));
     }
+    tunes = ImportedSong::canonicalPaths(finder.files());
     ProgressBar bar(err, progressColumns, finder.files().size());
     for (int index = 0; index < finder.files().size(); ++index) {
         const QString& path = finder.files().at(index);
@@ -66,11 +67,13 @@ void CollectionImport::importFile(const QString& path, const ImportRequest& requ
         out << printablePath(path) << ": " << importer.cutNote() << '\n';
         out.flush();
     }
-    writeSongs(importer, request.difficulties.size() > 1);
+    if (writeSongs(importer, request.difficulties.size() > 1))
+        summary.backing(importer.backingNote());
 }
 
-void CollectionImport::writeSongs(const TuneImporter& importer, bool severalLevels)
+bool CollectionImport::writeSongs(const TuneImporter& importer, bool severalLevels)
 {
+    bool backingWritten = false;
     for (const TuneImporter::Result& result : importer.results()) {
         const QString level = severalLevels ? Song::difficultyToText(result.difficulty) : QString();
         if (!result.made()) {
@@ -78,16 +81,19 @@ void CollectionImport::writeSongs(const TuneImporter& importer, bool severalLeve
             continue;
         }
         const QString fileName = names.take(result.song.name, result.difficulty);
-        const QString songPath = QDir(folder).filePath(fileName);
-        if (!replace && QFileInfo::exists(songPath)) {
-            summary.leftOut(QStringLiteral("%1 exists already; --force replaces it").arg(fileName), level);
+        const ImportedSong files(QDir(folder).filePath(fileName), tunes);
+        const QString existing = files.existing(result);
+        if (!replace && !existing.isEmpty()) {
+            summary.leftOut(QStringLiteral("%1 exists already; --force replaces it").arg(existing), level);
             continue;
         }
         QString error;
-        if (!SongFileWriter::write(result.song, songPath, error)) {
+        if (!files.write(result, error)) {
             summary.leftOut(error, level);
             continue;
         }
         summary.songWritten();
+        backingWritten = backingWritten || !result.backing.isEmpty();
     }
+    return backingWritten;
 }

@@ -5,6 +5,7 @@
 #include "ImportSummary.h"
 #include "SongFileNames.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -13,14 +14,14 @@ class ProgressBar;
 class TuneImporter;
 
 // Imports any number of MIDI files and folders of them into one song
-// folder: one song per tune and difficulty asked for, a progress bar on a
-// terminal, a line for every tune that was cut, and a summary at the end.
-// One bad file never stops the others.
+// folder: one song per tune and difficulty asked for, each with its
+// backing, a progress bar on a terminal, a line for every tune that was
+// cut, and a summary at the end. One bad file never stops the others.
 class CollectionImport
 {
 public:
     // Songs go into `folder`, made when missing. Without `replace`, a song
-    // file that exists already is kept and its song left out.
+    // file or a backing that exists already is kept and its song left out.
     // `progressColumns`: the width of the terminal the error stream goes
     // to, 0 when it goes elsewhere and no bar is drawn.
     CollectionImport(QTextStream& out, QTextStream& err, const QString& folder, bool replace, int progressColumns);
@@ -31,7 +32,8 @@ public:
 
 private:
     void importFile(const QString& path, const ImportRequest& request, ProgressBar& bar);
-    void writeSongs(const TuneImporter& importer, bool severalLevels);
+    // Whether any song written has a backing.
+    bool writeSongs(const TuneImporter& importer, bool severalLevels);
 
     QTextStream& out;
     QTextStream& err;
@@ -40,6 +42,7 @@ private:
     int progressColumns;
     SongFileNames names;
     ImportSummary summary;
+    QSet<QString> tunes; // every file being imported, which no backing replaces
 };
 
 #endif

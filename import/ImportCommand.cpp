@@ -3,7 +3,7 @@
 #include "CollectionImport.h"
 #include "GameFolders.h"
 #include "MidiReader.h"
-#include "SongFileWriter.h"
+#include "ImportedSong.h"
 #include "TrackListing.h"
 #include "TuneImporter.h"
 #include "Wording.h"
@@ -18,16 +18,18 @@ namespace {
 const QString ProgramName = QStringLiteral("honkarama-import");
 const QString EveryDifficulty = QStringLiteral("all");
 const QString Usage = QStringLiteral(
-    "usage: honkarama-import tune.mid [--track N] [--difficulty EASY|MEDIUM|HARD|INSANE] [--name TEXT] [--output FILE]"
-    " [--from SECONDS] [--length SECONDS]"
+    "usage: honkarama-import tune.mid [--track N[,M...]] [--difficulty EASY|MEDIUM|HARD|INSANE] [--name TEXT]"
+    " [--output FILE] [--from SECONDS] [--length SECONDS] [--no-backing]"
     " | honkarama-import FILE-OR-FOLDER... [--difficulty LEVEL|all] [--output-dir FOLDER] [--force]"
-    " [--from SECONDS] [--length SECONDS]"
-    " | honkarama-import --list tune.mid");
+    " [--from SECONDS] [--length SECONDS] [--no-backing]"
+    " | honkarama-import --list tune.mid [--track N[,M...]]");
 
-const QCommandLineOption ListOption(QStringLiteral("list"), QStringLiteral("List the file's tracks and write no song."));
+const QCommandLineOption ListOption(
+    QStringLiteral("list"), QStringLiteral("List the file's tracks and what the backing would hold, and write no song."));
 const QCommandLineOption TrackOption(
     QStringLiteral("track"),
-    QStringLiteral("Take the melody from track N, as --list numbers them (default: the track a listener would hum)."),
+    QStringLiteral("Take the melody from track N, as --list numbers them, or from tracks N,M,... as one melody "
+                   "(default: the track a listener would hum)."),
     QStringLiteral("N"));
 const QCommandLineOption DifficultyOption(
     QStringLiteral("difficulty"),
@@ -51,6 +53,9 @@ const QCommandLineOption FromOption(
     QStringLiteral("from"),
     QStringLiteral("Start the song at the first melody note this many seconds into the tune (default: 0)."),
     QStringLiteral("seconds"));
+const QCommandLineOption NoBackingOption(
+    QStringLiteral("no-backing"),
+    QStringLiteral("Write the songs alone, without the backing beside each: the file's other tracks and drums."));
 const QCommandLineOption LengthOption(
     QStringLiteral("length"),
     QStringLiteral("Make the song at most this many seconds long, ending where the melody rests (default: 300)."),
@@ -65,6 +70,20 @@ QList<int> difficultiesFromText(const QString& text)
             return { level };
     }
     return {};
+}
+
+// "3" or "2,3,5": track numbers from 1; nothing for anything else.
+QList<int> trackNumbersFromText(const QString& text)
+{
+    QList<int> numbers;
+    for (const QString& piece : text.split(QLatin1Char(','))) {
+        bool isNumber = false;
+        const int number = piece.trimmed().toInt(&isNumber);
+        if (!isNumber || number < 1)
+            return {};
+        numbers << number;
+    }
+    return numbers;
 }
 
 // No tune lasts a day: a time beyond it is no time in the tune.
@@ -121,11 +140,13 @@ int ImportCommand::run(const QStringList& arguments)
         "(read with their folders, *.mid and *.midi), --difficulty all or --output-dir, writes a song for "
         "each tune and difficulty into your songs folder or --output-dir, named after the tune and the "
         "difficulty, and sums up what it skipped.\n"
+        "Beside each song file goes its backing, a MIDI file of the same name: the tune's other tracks and "
+        "drums, moved into the horn's key, which the game plays under the song.\n"
         "Exit status: 0 when every song was written, 1 when some were not, 2 when the command line is wrong."));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("MIDI files, and folders of them."),
                                  QStringLiteral("FILE-OR-FOLDER..."));
     parser.addOptions({ ListOption, TrackOption, DifficultyOption, NameOption, OutputOption, OutputFolderOption,
-                        ForceOption, FromOption, LengthOption });
+                        ForceOption, FromOption, LengthOption, NoBackingOption });
     const QCommandLineOption help = parser.addHelpOption();
 
     if (!parser.parse(arguments))
@@ -145,7 +166,7 @@ int ImportCommand::run(const QStringList& arguments)
     if (parser.isSet(ListOption)) {
         if (!oneFile)
             return wrongCommandLine(QStringLiteral("--list takes one file"));
-        return listTracks(paths.first());
+        return listTracks(paths.first(), request);
     }
     const bool collection = !oneFile || parser.isSet(OutputFolderOption) || request.difficulties.size() > 1;
     if (!collection)
@@ -164,11 +185,11 @@ int ImportCommand::run(const QStringList& arguments)
 bool ImportCommand::requestFrom(const QCommandLineParser& parser, ImportRequest& request)
 {
     if (parser.isSet(TrackOption)) {
-        bool isNumber = false;
-        request.track = parser.value(TrackOption).toInt(&isNumber);
-        if (!isNumber || request.track < 1) {
-            wrongOption = QStringLiteral("--track takes a track number as --list shows it, not '%1'")
-                              .arg(parser.value(TrackOption));
+        request.tracks = trackNumbersFromText(parser.value(TrackOption));
+        if (request.tracks.isEmpty()) {
+            wrongOption = QStringLiteral("--track takes a track number as --list shows it, or several with commas "
+                                         "between them, not '%1'")
+                              .arg(printablePath(parser.value(TrackOption)));
             return false;
         }
     }
@@ -194,10 +215,11 @@ bool ImportCommand::requestFrom(const QCommandLineParser& parser, ImportRequest&
         return false;
     }
     request.name = parser.value(NameOption);
+    request.backing = !parser.isSet(NoBackingOption);
     return true;
 }
 
-int ImportCommand::listTracks(const QString& path)
+int ImportCommand::listTracks(const QString& path, const ImportRequest& asked)
 {
     QByteArray bytes;
     QString error;
@@ -206,7 +228,15 @@ int ImportCommand::listTracks(const QString& path)
     MidiReader reader;
     if (!reader.read(bytes))
         return failure(QStringLiteral("%1: %2").arg(path, reader.error()));
-    for (const QString& line : TrackListing::lines(reader.file()))
+    // Looked at as the import would, without making a song; a file whose
+    // melody cannot be found is listed all the same.
+    ImportRequest request = asked;
+    request.difficulties.clear();
+    TuneImporter importer;
+    const bool looked = importer.import(bytes, request);
+    if (!looked && !request.tracks.isEmpty())
+        return failure(QStringLiteral("%1: %2").arg(path, importer.error()));
+    for (const QString& line : TrackListing::lines(importer, !request.tracks.isEmpty(), looked && request.backing))
         out << line << '\n';
     return finished(Done);
 }
@@ -218,21 +248,31 @@ int ImportCommand::importOne(const QString& path, ImportRequest request, const Q
     if (!TuneImporter::readFile(path, bytes, error))
         return failure(QStringLiteral("%1: %2").arg(path, error));
     request.fileBaseName = QFileInfo(path).completeBaseName();
+    // A song on standard output has no file for a backing to go beside.
+    request.backing = request.backing && !outputPath.isEmpty();
     TuneImporter importer;
     if (!importer.import(bytes, request))
         return failure(QStringLiteral("%1: %2").arg(path, importer.error()));
     const TuneImporter::Result& result = importer.results().first();
     if (!result.made())
         return failure(QStringLiteral("%1: %2").arg(path, result.error));
-    if (!importer.cutNote().isEmpty()) {
-        err << ProgramName << ": " << path << ": " << importer.cutNote() << '\n';
-        err.flush();
-    }
+    if (!importer.cutNote().isEmpty())
+        note(path, importer.cutNote());
     if (outputPath.isEmpty()) {
         result.song.writeTo(out);
         return finished(Done);
     }
-    if (!SongFileWriter::write(result.song, outputPath, error))
+    const QSet<QString> tune = ImportedSong::canonicalPaths({ path });
+    const ImportedSong files(outputPath, tune);
+    if (!files.write(result, error))
         return failure(error);
+    if (!result.backing.isEmpty())
+        note(path, importer.backingNote());
     return finished(Done);
+}
+
+void ImportCommand::note(const QString& path, const QString& line)
+{
+    err << ProgramName << ": " << path << ": " << line << '\n';
+    err.flush();
 }

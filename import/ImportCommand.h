@@ -35,9 +35,11 @@ private:
     int failure(const QString& message);
     int wrongCommandLine(const QString& message);
     bool requestFrom(const QCommandLineParser& parser, ImportRequest& request);
-    int listTracks(const QString& path);
+    int listTracks(const QString& path, const ImportRequest& asked);
     int importOne(const QString& path, ImportRequest request, const QString& outputPath);
     int finished(int exitCode);
+    // A line on the error stream about the tune at `path`.
+    void note(const QString& path, const QString& line);
 
     QTextStream& out;
     QTextStream& err;

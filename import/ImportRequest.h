@@ -10,7 +10,9 @@
 // What the player asked of the import of one tune.
 struct ImportRequest
 {
-    int track = 0; // as numbered by the track list, from 1; 0 takes the melody a listener would hum
+    // The melody's tracks as numbered by the track list, from 1, taken as
+    // one melody; none takes the melody a listener would hum.
+    QList<int> tracks;
     QList<int> difficulties{ Song::Medium };
     QString name;         // empty: the file's own title, or else the file's name
     QString fileBaseName; // the file's name without folder and suffix
@@ -18,6 +20,8 @@ struct ImportRequest
     // after `fromSeconds`, for at most `lengthSeconds`.
     double fromSeconds = 0.0;
     double lengthSeconds = TunePart::DefaultLengthSeconds;
+    // Whether each song gets a backing: the file's other tracks and drums.
+    bool backing = true;
 };
 
 #endif

@@ -12,12 +12,17 @@ const QString Indent = QStringLiteral("  ");
 
 void ImportSummary::startFile(const QString& path)
 {
-    files.append(FileOutcome{ printablePath(path), 0, QStringList() });
+    files.append(FileOutcome{ printablePath(path), 0, QStringList(), QString() });
 }
 
 void ImportSummary::songWritten()
 {
     ++files.last().songsWritten;
+}
+
+void ImportSummary::backing(const QString& note)
+{
+    files.last().backing = note;
 }
 
 void ImportSummary::leftOut(const QString& why, const QString& difficulty)
@@ -38,10 +43,13 @@ QStringList ImportSummary::lines(const QString& folder) const
     int importedFiles = 0;
     QStringList skipped;
     QStringList leftOutSongs;
+    QStringList backings;
     for (const FileOutcome& file : files) {
         songs += file.songsWritten;
         if (file.songsWritten > 0)
             ++importedFiles;
+        if (file.songsWritten > 0 && !file.backing.isEmpty())
+            backings << Indent + file.path + QStringLiteral(": ") + file.backing;
         for (const QString& problem : file.problems)
             (file.songsWritten > 0 ? leftOutSongs : skipped) << Indent + problem;
     }
@@ -50,6 +58,8 @@ QStringList ImportSummary::lines(const QString& folder) const
                            .arg(importedFiles)
                            .arg(plural(files.size(), "file", "files"))
                            .arg(printablePath(folder)) };
+    if (!backings.isEmpty())
+        lines << QStringLiteral("Backings:") << backings;
     const int skippedFiles = files.size() - importedFiles;
     if (skippedFiles > 0)
         lines << QStringLiteral("Skipped %1:").arg(plural(skippedFiles, "file", "files")) << skipped;

@@ -6,8 +6,9 @@
 #include <QStringList>
 
 // What a collection import did, file by file, told at its end: how many
-// songs it wrote from how many files, then every file it skipped and
-// every song it left out of the others, each with why.
+// songs it wrote from how many files, the key each tune of them was found
+// in and how far its backings moved to the horn's, then every file it
+// skipped and every song it left out of the others, each with why.
 class ImportSummary
 {
 public:
@@ -17,6 +18,8 @@ public:
     // The whole file, when `difficulty` is empty; else its song of that
     // difficulty.
     void leftOut(const QString& why, const QString& difficulty = QString());
+    // The file's backings: the tune's key and their move to the horn's.
+    void backing(const QString& note);
 
     // Whether every song asked for was written.
     bool isComplete() const;
@@ -28,6 +31,7 @@ private:
         QString path;
         int songsWritten = 0;
         QStringList problems;
+        QString backing;
     };
 
     QList<FileOutcome> files;

@@ -1,10 +1,12 @@
 #include "MelodyChoice.h"
 
 #include "PartNames.h"
+#include "Wording.h"
 
 #include <QVector>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -17,6 +19,87 @@ const int MostChordsShare = 4;
 // Notes this close together start one chord: a thirty-second of the
 // quarter note, for files played in by hand.
 const int ChordTicksShare = 32;
+
+// Tracks take turns when at most this share of a track's sounding time
+// sounds together with the others: a note held over into the next one's
+// first beat, not a second voice.
+const int TogetherShare = 5;
+
+// Stretches of time, in ticks: from where each starts up to where it ends.
+using Spans = QVector<QPair<long, long>>;
+
+// Spans in order of their starts, joined where they overlap or meet.
+Spans joined(const Spans& spans)
+{
+    Spans together;
+    for (const auto& span : spans) {
+        if (!together.isEmpty() && span.first <= together.last().second)
+            together.last().second = qMax(together.last().second, span.second);
+        else
+            together.append(span);
+    }
+    return together;
+}
+
+// Two sets of joined spans as one, in a single pass over both.
+Spans merged(const Spans& a, const Spans& b)
+{
+    Spans both;
+    both.reserve(a.size() + b.size());
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+    return joined(both);
+}
+
+// When the notes sound, in order.
+Spans soundingSpans(const QVector<MidiNote>& notes)
+{
+    Spans spans;
+    for (const MidiNote& note : notes)
+        spans.append({ note.startTick, note.endTick });
+    std::sort(spans.begin(), spans.end());
+    return joined(spans);
+}
+
+long lengthOf(const Spans& spans)
+{
+    long length = 0;
+    for (const auto& span : spans)
+        length += span.second - span.first;
+    return length;
+}
+
+long overlapOf(const Spans& a, const Spans& b)
+{
+    long overlap = 0;
+    for (int i = 0, j = 0; i < a.size() && j < b.size();) {
+        overlap += qMax(0L, qMin(a.at(i).second, b.at(j).second) - qMax(a.at(i).first, b.at(j).first));
+        if (a.at(i).second < b.at(j).second)
+            ++i;
+        else
+            ++j;
+    }
+    return overlap;
+}
+
+// The named melody tracks that take turns with the first one, and with
+// each other.
+QList<int> melodyPassedOn(const MidiFile& midi, int first)
+{
+    QList<int> tracks{ first };
+    Spans melody = soundingSpans(midi.tracks.at(first - 1).notes);
+    for (const MidiTrack& track : midi.tracks) {
+        if (track.number == first || track.notes.isEmpty() || !PartNames::namesMelody(track.name)
+            || PartNames::namesRhythmSection(track.name))
+            continue;
+        const Spans own = soundingSpans(track.notes);
+        if (overlapOf(own, melody) * TogetherShare <= lengthOf(own)) {
+            tracks.append(track.number);
+            melody = merged(melody, own);
+        }
+    }
+    std::sort(tracks.begin(), tracks.end());
+    return tracks;
+}
 
 // How a track plays: its onsets, how many of them are chords, and the
 // middle pitch of its top notes.
@@ -84,7 +167,7 @@ MelodyChoice MelodyChoice::of(const MidiFile& midi)
     MelodyChoice choice;
     for (const TrackShape& shape : qAsConst(candidates)) {
         if (PartNames::namesMelody(midi.tracks.at(shape.number - 1).name)) {
-            choice.track = shape.number;
+            choice.tracks = melodyPassedOn(midi, shape.number);
             choice.reason = NamedAsMelody;
             return choice;
         }
@@ -99,10 +182,10 @@ MelodyChoice MelodyChoice::of(const MidiFile& midi)
             highestSingle = &shape;
     }
     if (highestSingle) {
-        choice.track = highestSingle->number;
+        choice.tracks = { highestSingle->number };
         choice.reason = HighestSingleLine;
     } else if (highest) {
-        choice.track = highest->number;
+        choice.tracks = { highest->number };
         choice.reason = HighestLine;
     }
     return choice;
@@ -112,6 +195,8 @@ QString MelodyChoice::why() const
 {
     switch (reason) {
     case NamedAsMelody:
+        if (tracks.size() > 1)
+            return QStringLiteral("named as a melody, passed between tracks %1").arg(numberList(tracks));
         return QStringLiteral("named as a melody");
     case HighestSingleLine:
         return QStringLiteral("the highest track that plays mostly one note at a time");

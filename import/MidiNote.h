@@ -9,6 +9,7 @@ struct MidiNote
     int pitch = 0;   // 0 to 127, 60 is middle C
     long startTick = 0;
     long endTick = 0;
+    int velocity = 100; // 1 to 127, how hard the note-on struck it
 };
 
 #endif

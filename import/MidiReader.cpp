@@ -21,9 +21,22 @@ QString decodeName(const QByteArray& data)
     return state.invalidChars == 0 ? utf8 : QString::fromLatin1(data);
 }
 
+const int Pitches = 128;
+const int MiddleBend = 8192;
+const int HighestBend = 16383;
+const int HighestDataByte = 127;
+
+// drumstick hands on what stands in a damaged file where a message's data
+// should be, such as 247 for a pitch: such a message is passed over, as
+// nothing a synthesiser could play.
+bool isDataByte(int value)
+{
+    return value >= 0 && value <= HighestDataByte;
+}
+
 int soundingKey(int channel, int pitch)
 {
-    return channel * 128 + pitch;
+    return channel * Pitches + pitch;
 }
 
 } // namespace
@@ -69,6 +82,24 @@ bool MidiReader::read(const QByteArray& bytes)
         noteOff(channel, pitch);
     });
     QObject::connect(&smf, &QSmf::signalSMFText2, &smf, [this](int type, const QByteArray& data) { text(type, data); });
+    const auto control = [this, &smf](MidiControl::Kind kind, int channel, int number, int value) {
+        now = smf.getCurrentTime();
+        addControl(MidiControl{ now, kind, channel, number, value });
+    };
+    QObject::connect(&smf, &QSmf::signalSMFProgram, &smf,
+                     [control](int channel, int program) { control(MidiControl::Program, channel, 0, program); });
+    QObject::connect(&smf, &QSmf::signalSMFCtlChange, &smf, [control](int channel, int controller, int value) {
+        control(MidiControl::Controller, channel, controller, value);
+    });
+    // drumstick gives a bend from the middle, -8192 to 8191.
+    QObject::connect(&smf, &QSmf::signalSMFPitchBend, &smf, [control](int channel, int fromMiddle) {
+        control(MidiControl::PitchBend, channel, 0, fromMiddle + MiddleBend);
+    });
+    QObject::connect(&smf, &QSmf::signalSMFChanPress, &smf,
+                     [control](int channel, int pressure) { control(MidiControl::ChannelPressure, channel, 0, pressure); });
+    QObject::connect(&smf, &QSmf::signalSMFKeyPress, &smf, [control](int channel, int pitch, int pressure) {
+        control(MidiControl::KeyPressure, channel, pitch, pressure);
+    });
 
     scanner.readThrough(smf, bytes);
     const QString notAPiece =
@@ -97,16 +128,11 @@ void MidiReader::endTrack()
 
 void MidiReader::noteOn(int channel, int pitch, int velocity)
 {
-    if (midi.tracks.isEmpty())
+    if (midi.tracks.isEmpty() || !isDataByte(pitch) || !isDataByte(velocity))
         return;
     // A note-on at velocity 0 is a note-off.
     if (velocity == 0) {
         noteOff(channel, pitch);
-        return;
-    }
-    MidiTrack& track = midi.tracks.last();
-    if (channel == PercussionChannel) {
-        ++track.percussionNotes;
         return;
     }
     // A note struck again before its note-off ends where the new one starts.
@@ -117,13 +143,29 @@ void MidiReader::noteOn(int channel, int pitch, int velocity)
     note.pitch = pitch;
     note.startTick = now;
     note.endTick = now;
-    sounding.insert(key, track.notes.size());
-    track.notes.append(note);
+    note.velocity = velocity;
+    QVector<MidiNote>& notes = notesOfChannel(channel);
+    sounding.insert(key, notes.size());
+    notes.append(note);
+}
+
+QVector<MidiNote>& MidiReader::notesOfChannel(int channel)
+{
+    MidiTrack& track = midi.tracks.last();
+    return channel == PercussionChannel ? track.drumNotes : track.notes;
+}
+
+void MidiReader::addControl(const MidiControl& control)
+{
+    const int highest = control.kind == MidiControl::PitchBend ? HighestBend : HighestDataByte;
+    if (!midi.tracks.isEmpty() && isDataByte(control.number) && control.value >= 0 && control.value <= highest)
+        midi.tracks.last().controls.append(control);
 }
 
 void MidiReader::noteOff(int channel, int pitch)
 {
-    endNote(soundingKey(channel, pitch));
+    if (isDataByte(pitch))
+        endNote(soundingKey(channel, pitch));
 }
 
 void MidiReader::endNote(int key)
@@ -131,7 +173,7 @@ void MidiReader::endNote(int key)
     const auto found = sounding.find(key);
     if (found == sounding.end())
         return;
-    midi.tracks.last().notes[found.value()].endTick = now;
+    notesOfChannel(found.key() / Pitches)[found.value()].endTick = now;
     sounding.erase(found);
 }
 

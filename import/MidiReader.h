@@ -27,6 +27,8 @@ private:
     void noteOn(int channel, int pitch, int velocity);
     void noteOff(int channel, int pitch);
     void endNote(int key);
+    QVector<MidiNote>& notesOfChannel(int channel);
+    void addControl(const MidiControl& control);
     void text(int type, const QByteArray& data);
 
     MidiFile midi;
@@ -35,8 +37,8 @@ private:
     int declaredTracks = 0;
     // The tick of the event being read, from the start of its track.
     long now = 0;
-    // The current track's sounding notes: their index in its notes, by
-    // channel and pitch.
+    // The current track's sounding notes: their index in its notes or its
+    // drum notes, by channel and pitch.
     QHash<int, int> sounding;
 };
 

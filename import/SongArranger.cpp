@@ -55,6 +55,7 @@ bool SongArranger::arrange(const QVector<MidiNote>& notes, int ticksPerQuarter, 
                            int difficulty)
 {
     result = Song();
+    slotTiming = SongTiming();
     failure.clear();
     if (difficulty < Song::Easy || difficulty > Song::Insane)
         return fail(QStringLiteral("no difficulty %1").arg(difficulty));
@@ -86,7 +87,22 @@ bool SongArranger::arrange(const QVector<MidiNote>& notes, int ticksPerQuarter, 
     result.bpm = grid.bpm();
     result.difficulty = difficulty;
     result.notes = laidOut(onsets, grid.slotMs() / 2 < ShortestLateWindowMs);
+
+    slotTiming.ticksPerSlot = ticksPerQuarter / grid.slotsPerQuarter();
+    slotTiming.startTick = (firstSlot(notes, grid) - LeadingRests) * slotTiming.ticksPerSlot;
+    slotTiming.slotCount = result.notes.size();
+    slotTiming.bpm = result.bpm;
     return true;
+}
+
+// The slot of the melody's first onset on the grid, which the song's first
+// note takes after the leading rest.
+int SongArranger::firstSlot(const QVector<MidiNote>& melody, const SlotGrid& grid)
+{
+    long first = melody.first().startTick;
+    for (const MidiNote& note : melody)
+        first = qMin(first, note.startTick);
+    return grid.slotAt(first);
 }
 
 // One onset per slot: of notes that start together, the highest.

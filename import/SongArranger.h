@@ -3,6 +3,7 @@
 
 #include "MidiNote.h"
 #include "Song.h"
+#include "SongTiming.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,8 @@ public:
 
     const Song& song() const { return result; }
     const QString& error() const { return failure; }
+    // Where the song's slots lie in the file's ticks.
+    const SongTiming& timing() const { return slotTiming; }
 
 private:
     // One note of the song before it is written out: slots counted from
@@ -42,6 +45,7 @@ private:
     };
 
     bool fail(const QString& why);
+    static int firstSlot(const QVector<MidiNote>& melody, const SlotGrid& grid);
     static QList<Onset> topVoice(const QVector<MidiNote>& notes, const SlotGrid& grid);
     static QList<Onset> thinned(const QList<Onset>& onsets, int fewestSlotsBetween);
     bool assignLanes(QList<Onset>& onsets, int difficulty);
@@ -49,6 +53,7 @@ private:
     static QVector<int> laidOut(const QList<Onset>& onsets, bool lateHalfTooShort);
 
     Song result;
+    SongTiming slotTiming;
     QString failure;
 };
 

@@ -2,6 +2,7 @@
 
 #include "MelodyChoice.h"
 #include "PartNames.h"
+#include "TuneImporter.h"
 #include "Wording.h"
 
 #include <algorithm>
@@ -30,21 +31,34 @@ QString TrackListing::pitchName(int pitch)
     return QLatin1String(NoteNames[pitch % 12]) + QString::number(pitch / 12 - 1);
 }
 
-QStringList TrackListing::lines(const MidiFile& midi)
+QStringList TrackListing::lines(const TuneImporter& importer, bool melodyAsked, bool withBacking)
 {
+    const MidiFile& midi = importer.file();
     const MelodyChoice choice = MelodyChoice::of(midi);
+    const QList<int>& melody = importer.melodyTracks();
+    const TuneBacking* backing = withBacking ? importer.backing() : nullptr;
     QStringList lines;
     for (const MidiTrack& track : midi.tracks) {
         QStringList parts{ notesText(track) };
-        if (track.percussionNotes > 0)
-            parts << plural(track.percussionNotes, "percussion note", "percussion notes")
+        if (!track.drumNotes.isEmpty())
+            parts << plural(track.drumNotes.size(), "percussion note", "percussion notes")
                          + QStringLiteral(" (never a melody)");
-        if (track.number == choice.track)
-            parts << QStringLiteral("imported by default: ") + choice.why();
+        if (melody.contains(track.number))
+            parts << (melodyAsked ? QStringLiteral("imported with --track")
+                                  : QStringLiteral("imported by default: ") + choice.why());
         else if (!track.notes.isEmpty() && PartNames::namesRhythmSection(track.name))
             parts << QStringLiteral("named as drums, bass or percussion (never imported by default)");
+        if (backing && backing->noteTracks().contains(track.number))
+            parts << QStringLiteral("in the backing");
+        else if (backing && backing->drumTracks().contains(track.number))
+            parts << (melody.contains(track.number) ? QStringLiteral("its percussion in the backing")
+                                                    : QStringLiteral("in the backing"));
         const QString name = track.name.isEmpty() ? QStringLiteral("(no name)") : QLatin1Char('"') + printablePath(track.name.simplified()) + QLatin1Char('"');
         lines << QStringLiteral("Track %1 %2: %3").arg(track.number).arg(name, parts.join(QStringLiteral("; ")));
     }
+    if (backing && backing->isEmpty())
+        lines << QStringLiteral("Backing: none; nothing plays beside the melody");
+    else if (backing)
+        lines << QStringLiteral("Backing: ") + importer.backingNote();
     return lines;
 }

@@ -6,7 +6,9 @@
 #include "ConsoleText.h"
 
 #include <QLatin1String>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <algorithm>
 
@@ -14,6 +16,16 @@
 inline QString plural(int count, const char* singular, const char* several)
 {
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : several));
+}
+
+// "3", "2 and 3", "2, 3 and 4".
+inline QString numberList(const QList<int>& numbers)
+{
+    QStringList words;
+    for (int number : numbers)
+        words << QString::number(number);
+    const QString last = words.isEmpty() ? QString() : words.takeLast();
+    return words.isEmpty() ? last : words.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 // A file's path as a line for the player: a control character in it, which

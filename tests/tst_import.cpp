@@ -5,6 +5,7 @@
 // hostile input ends in one line on standard error, leaving any output
 // file as it was.
 
+#include "BandTunes.h"
 #include "FileContent.h"
 #include "ImportRequest.h"
 #include "ImporterProcess.h"
@@ -219,6 +220,20 @@ QByteArray fastTune(int quarterBpm)
     return midi.bytes();
 }
 
+// Written byte by byte: two drums, then a third whose pitch no data byte
+// can hold, which drumstick hands on before it calls the file damaged,
+// and which never ends.
+QByteArray drumOfNoPitch()
+{
+    const QByteArray track = QByteArray::fromHex(
+        "00 99 24 64  30 89 24 00"  // a kick
+        "00 99 26 64  30 89 26 00"  // a snare
+        "00 99 f7 64"               // a drum of pitch 247
+        "00 ff 2f 00");
+    QByteArray file = QByteArray::fromHex("4d546864 00000006 0000 0001 0060 4d54726b");
+    return file + QByteArray::fromHex(QByteArray::number(track.size(), 16).rightJustified(8, '0')) + track;
+}
+
 // The file's header declares more tracks than it holds.
 QByteArray declaringTracks(int tracks)
 {
@@ -290,7 +305,8 @@ void verifyPlayable(const Song& song, const QString& text)
 Song importedSong(const QByteArray& midi, int difficulty, int track = 0, const QString& name = QString())
 {
     ImportRequest request;
-    request.track = track;
+    if (track != 0)
+        request.tracks = { track };
     request.difficulties = { difficulty };
     request.name = name;
     request.fileBaseName = FileBaseName;
@@ -310,7 +326,7 @@ QList<double> onsetTimesMs(const QByteArray& midi, int quarterBpm)
     MidiReader reader;
     if (!reader.read(midi))
         return {};
-    const MidiTrack& track = reader.file().tracks.at(MelodyChoice::of(reader.file()).track - 1);
+    const MidiTrack& track = reader.file().tracks.at(MelodyChoice::of(reader.file()).track() - 1);
     QList<double> times;
     for (const MidiNote& note : track.notes)
         times << double(note.startTick - track.notes.first().startTick) / MidiFixture::TicksPerQuarter * 60000.0 / quarterBpm;
@@ -439,7 +455,7 @@ void TestImport::choosesTheMelodyAndTheName()
     MidiReader reader;
     QVERIFY2(reader.read(midi), qPrintable(reader.error()));
     const MelodyChoice choice = MelodyChoice::of(reader.file());
-    QCOMPARE(choice.track, track);
+    QCOMPARE(choice.track(), track);
     QCOMPARE(int(choice.reason), reason);
     ImportRequest request;
     request.fileBaseName = FileBaseName;
@@ -534,44 +550,79 @@ void TestImport::keepsEachLevelToItsSpeed()
 void TestImport::listsTheTracks_data()
 {
     QTest::addColumn<QByteArray>("midi");
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("type 1 with drums")
-        << fileWithDrums()
+        << fileWithDrums() << QStringList()
         << QStringList{ "Track 1 \"Conductor\": no notes",
                         "Track 2 \"Melody\": 4 notes, C4 to C5; imported by default: named as a melody",
-                        "Track 3 \"Drums\": no notes; 8 percussion notes (never a melody)" };
-    QTest::newRow("type 0") << typeZeroScale()
+                        "Track 3 \"Drums\": no notes; 8 percussion notes (never a melody); in the backing",
+                        "Backing: the tune is in C major; the backing is moved 2 semitones down, to B-flat major" };
+    QTest::newRow("type 0") << typeZeroScale() << QStringList()
                             << QStringList{ "Track 1 \"Scale Song\": 8 notes, C4 to C5; 8 percussion notes (never a melody); "
-                                            "imported by default: the highest track that plays mostly one note at a time" };
-    QTest::newRow("no name") << runningStatus()
+                                            "imported by default: the highest track that plays mostly one note at a time; "
+                                            "its percussion in the backing",
+                                            "Backing: the tune is in C major; the backing is moved 2 semitones down, to "
+                                            "B-flat major" };
+    QTest::newRow("no name") << runningStatus() << QStringList()
                              << QStringList{ "Track 1 (no name): 4 notes, C4 to F4; imported by default: the highest "
-                                             "track that plays mostly one note at a time" };
+                                             "track that plays mostly one note at a time",
+                                             "Backing: none; nothing plays beside the melody" };
     QTest::newRow("drums on a melodic channel")
-        << drumsOnAMelodicChannel()
+        << drumsOnAMelodicChannel() << QStringList()
         << QStringList{ "Track 1 (no name): no notes",
-                        "Track 2 \"Drums\": 16 notes, C6 to D6; named as drums, bass or percussion (never imported by default)",
+                        "Track 2 \"Drums\": 16 notes, C6 to D6; named as drums, bass or percussion (never imported by "
+                        "default); in the backing",
                         "Track 3 \"Flute\": 7 notes, C4 to A4; imported by default: the highest track that plays mostly "
-                        "one note at a time" };
+                        "one note at a time",
+                        "Backing: the tune is in C major; the backing is moved 2 semitones down, to B-flat major" };
     MidiFixture escapes(1);
     escapes.addMelody(escapes.addTrack("\x1b]0;owned\x07Lead \x1b[2J"), 0, Scale);
     QTest::newRow("terminal escapes in a name")
-        << escapes.bytes()
-        << QStringList{ "Track 1 \"?]0;owned?Lead ?[2J\": 8 notes, C4 to C5; imported by default: named as a melody" };
-    QTest::newRow("chords only") << chords()
+        << escapes.bytes() << QStringList()
+        << QStringList{ "Track 1 \"?]0;owned?Lead ?[2J\": 8 notes, C4 to C5; imported by default: named as a melody",
+                        "Backing: none; nothing plays beside the melody" };
+    QTest::newRow("chords only") << chords() << QStringList()
                                  << QStringList{ "Track 1 (no name): no notes",
-                                                 "Track 2 \"Piano\": 13 notes, C4 to C5; imported by default: the highest track" };
+                                                 "Track 2 \"Piano\": 13 notes, C4 to C5; imported by default: the highest track",
+                                                 "Backing: none; nothing plays beside the melody" };
+
+    const QStringList passedMelodyBand{
+        "Track 5 \"Piano\": 15 notes, C4 to D5; in the backing",
+        "Track 6 \"Bass\": 10 notes, C2 to G2; named as drums, bass or percussion (never imported by default); in the backing",
+        "Track 7 \"Drums\": no notes; 40 percussion notes (never a melody); in the backing",
+        "Backing: the tune is in C major; the backing is moved 2 semitones down, to B-flat major"
+    };
+    const QString passed = QStringLiteral("imported by default: named as a melody, passed between tracks 2, 3 and 4");
+    QTest::newRow("a melody passed between tracks")
+        << BandTunes::passedMelody() << QStringList()
+        << QStringList{ "Track 1 \"Passing Tune\": no notes", "Track 2 \"Melody 1\": 4 notes, C5 to F5; " + passed,
+                        "Track 3 \"Melody 2\": 4 notes, E5 to G5; " + passed,
+                        "Track 4 \"Melody 3\": 3 notes, D5 to C6; " + passed }
+               + passedMelodyBand;
+    QTest::newRow("--track 2,3") << BandTunes::passedMelody() << QStringList{ "--track", "2,3" }
+                                 << QStringList{ "Track 1 \"Passing Tune\": no notes",
+                                                 "Track 2 \"Melody 1\": 4 notes, C5 to F5; imported with --track",
+                                                 "Track 3 \"Melody 2\": 4 notes, E5 to G5; imported with --track",
+                                                 "Track 4 \"Melody 3\": 3 notes, D5 to C6; in the backing" }
+                                        + passedMelodyBand;
+    QTest::newRow("--no-backing") << fileWithDrums() << QStringList{ "--no-backing" }
+                                  << QStringList{ "Track 1 \"Conductor\": no notes",
+                                                  "Track 2 \"Melody\": 4 notes, C4 to C5; imported by default: named as a melody",
+                                                  "Track 3 \"Drums\": no notes; 8 percussion notes (never a melody)" };
 }
 
 void TestImport::listsTheTracks()
 {
     QFETCH(QByteArray, midi);
+    QFETCH(QStringList, options);
     QFETCH(QStringList, expected);
     QTemporaryDir folder;
     const QString path = folder.filePath("tune.mid");
     QVERIFY(writeFile(path, midi));
 
-    const ImporterRun run = runImporter({ "--list", path }, playerDataHome().path());
+    const ImporterRun run = runImporter(QStringList{ "--list", path } + options, playerDataHome().path());
     QCOMPARE(run.errors, QString());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.output, expected.join('\n') + '\n');
@@ -619,6 +670,8 @@ void TestImport::rejectsBadInput_data()
                                       << "tune.mid: incomplete MIDI file: it ends inside a track";
     QTest::newRow("not a MIDI file") << QByteArray("NAME Demo\nBPM 120\n") << QStringList() << 1
                                      << "tune.mid: not a MIDI file";
+    QTest::newRow("a drum of a pitch no file can hold") << drumOfNoPitch() << QStringList() << 1
+                                                        << "tune.mid: damaged MIDI file (ChannelMessage with bad c1 = 247)";
     QTest::newRow("track without notes") << complete << QStringList{ "--track", "1" } << 1
                                          << "tune.mid: track 1 has no notes";
     QTest::newRow("drums only") << fileWithDrums() << QStringList{ "--track", "3" } << 1
@@ -660,6 +713,9 @@ void TestImport::rejectsBadInput_data()
     // A wrong command line.
     QTest::newRow("unknown option") << complete << QStringList{ "--speed", "2" } << 2
                                     << "Unknown option 'speed'. Try honkarama-import --help.";
+    QTest::newRow("--track with a word") << complete << QStringList{ "--track", "2,lead" } << 2
+                                         << "--track takes a track number as --list shows it, or several with commas "
+                                            "between them, not '2,lead'";
     QTest::newRow("unknown difficulty") << complete << QStringList{ "--difficulty", "HARDER" } << 2
                                         << "--difficulty takes EASY, MEDIUM, HARD, INSANE or all, not 'HARDER'";
     QTest::newRow("--from without seconds") << complete << QStringList{ "--from", "soon" } << 2

@@ -1,12 +1,15 @@
 // The MIDI importer on a whole collection: a folder of good and bad files
 // imports what it can into a song folder, names the songs after their
-// tunes, keeps existing songs unless forced, sums up what it skipped and
-// why, shows its progress on a terminal only, and tells of every write it
-// could not make.
+// tunes, gives each song its tune's band as a backing, keeps existing
+// songs and backings unless forced, sums up what it skipped and why and
+// the keys it moved the backings from, shows its progress on a terminal
+// only, and tells of every write it could not make.
 
+#include "BandTunes.h"
 #include "FileContent.h"
 #include "ImporterProcess.h"
 #include "MidiFixture.h"
+#include "MidiReader.h"
 #include "Song.h"
 #include "SongChecks.h"
 
@@ -75,6 +78,7 @@ class TestImportCollection : public QObject
 private slots:
     void importsAFolderOfGoodAndBadFiles();
     void writesIntoThePlayersSongsFolder();
+    void givesEverySongItsBand();
     void showsProgressOnATerminalOnly();
     void tellsOfAFullStandardOutput_data();
     void tellsOfAFullStandardOutput();
@@ -149,6 +153,64 @@ void TestImportCollection::writesIntoThePlayersSongsFolder()
     QCOMPARE(songFilesIn(songs), (QStringList{ "harbour-lights-medium-2.song", "harbour-lights-medium.song" }));
     QCOMPARE(playedNotes(songs + "harbour-lights-medium.song"), FivePitches.size());
     QCOMPARE(playedNotes(songs + "harbour-lights-medium-2.song"), ThreePitches.size());
+}
+
+// A folder of tunes with drums and accompaniment, one of them with its
+// melody passed between "Melody 1", "Melody 2" and "Melody 3", and one
+// with a melody alone: each song of a band's tune gets its backing, with
+// every track but the melody's; the tune with nothing beside its melody
+// gets none, and the game plays its own beat to it.
+void TestImportCollection::givesEverySongItsBand()
+{
+    QTemporaryDir home;
+    QVERIFY(writeFileMakingFolders(home.filePath("tunes/harbour.mid"), BandTunes::band("Harbour Lights", 2)));
+    QVERIFY(writeFileMakingFolders(home.filePath("tunes/morning.mid"), BandTunes::band("Morning Tune", 7)));
+    QVERIFY(writeFileMakingFolders(home.filePath("tunes/passing.mid"), BandTunes::passedMelody()));
+    QVERIFY(writeFileMakingFolders(home.filePath("tunes/solo.mid"), tune("Solo Tune")));
+    const QStringList arguments{ "tunes", "--difficulty", "all", "--output-dir", "out" };
+    const ImporterRun run = runImporter(arguments, home.filePath("data"), home.path());
+    QCOMPARE(run.errors, QString());
+    QCOMPARE(run.output, QStringList({
+                             "Wrote 16 songs from 4 of 4 files into out.",
+                             "Backings:",
+                             "  tunes/harbour.mid: the tune is in D major; the backing is moved 4 semitones down, to "
+                             "B-flat major",
+                             "  tunes/morning.mid: the tune is in G major; the backing is moved 3 semitones up, to "
+                             "B-flat major",
+                             "  tunes/passing.mid: the tune is in C major; the backing is moved 2 semitones down, to "
+                             "B-flat major",
+                         }).join('\n') + '\n');
+    QCOMPARE(run.exitCode, 0);
+
+    QDir out(home.filePath("out"));
+    QCOMPARE(out.entryList({ "solo-tune-*" }, QDir::Files).size(), 4);
+    QCOMPARE(out.entryList({ "*.mid" }, QDir::Files).size(), 12);
+    // The melody's channels, the passed melody's three among them, are
+    // nowhere in the backings; the band's all are.
+    const QSet<int> band{ BandTunes::PianoChannel, BandTunes::BassChannel, MidiFixture::Percussion };
+    for (const QString& song : out.entryList({ "*.song" }, QDir::Files)) {
+        const QString backing = out.filePath(QFileInfo(song).completeBaseName() + ".mid");
+        if (song.startsWith("solo-tune")) {
+            QVERIFY2(!QFileInfo::exists(backing), qPrintable(backing));
+            continue;
+        }
+        MidiReader reader;
+        QVERIFY2(reader.read(readFile(backing)), qPrintable(backing + ": " + reader.error()));
+        QSet<int> channels;
+        for (const MidiTrack& track : reader.file().tracks) {
+            for (const MidiNote& note : track.notes + track.drumNotes)
+                channels.insert(note.channel);
+        }
+        QCOMPARE(channels, band);
+    }
+
+    // A backing in the way keeps its song out, as a song file does.
+    QVERIFY(out.remove("harbour-lights-easy.song"));
+    const ImporterRun again = runImporter(arguments, home.filePath("data"), home.path());
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.output.contains("  tunes/harbour.mid (EASY): harbour-lights-easy.mid exists already; --force replaces it\n"),
+             qPrintable(again.output));
+    QVERIFY(!QFileInfo::exists(out.filePath("harbour-lights-easy.song")));
 }
 
 // The bar is drawn on standard error when that is a terminal (here the

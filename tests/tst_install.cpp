@@ -45,6 +45,12 @@ QStringList shippedSongFiles()
     return QDir(SourceDir + "/songs").entryList({ "*.song" }, QDir::Files, QDir::Name);
 }
 
+// The shipped songs and their backings.
+QStringList shippedFiles()
+{
+    return QDir(SourceDir + "/songs").entryList({ "*.song", "*.mid" }, QDir::Files, QDir::Name);
+}
+
 // What an install holds: the game, its data and songs, and what the
 // desktop needs to show it in its menus.
 QStringList expectedInstall()
@@ -60,7 +66,7 @@ QStringList expectedInstall()
         if (!name.startsWith("icon-"))
             files << "share/honkarama/data/" + name;
     }
-    for (const QString& name : shippedSongFiles())
+    for (const QString& name : shippedFiles())
         files << "share/honkarama/shipped-songs/" + name;
     files.sort();
     return files;
@@ -143,7 +149,7 @@ void TestInstall::installsEveryFile()
 {
     QCOMPARE(filesBelow(prefix), expectedInstall());
     QVERIFY(QFileInfo(prefix + InstalledProgram).isExecutable());
-    for (const QString& name : shippedSongFiles())
+    for (const QString& name : shippedFiles())
         QCOMPARE(readFile(prefix + InstalledSongs + name), readFile(SourceDir + "/songs/" + name));
 }
 

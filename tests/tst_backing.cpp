@@ -53,8 +53,9 @@ double FrameMs()
 QByteArray writeSong(const QString& path, int bpm, int slotCount)
 {
     QByteArray text = "NAME Clicks\nBPM " + QByteArray::number(bpm) + "\nDIFFICULTY EASY\n";
+    // One note, so that the song is one a game can play.
     for (int slot = 0; slot < slotCount; ++slot)
-        text += "0\n";
+        text += slot == 0 ? "1\n" : "0\n";
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return QByteArray();

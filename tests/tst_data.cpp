@@ -515,6 +515,8 @@ void TestData::clickSoundsAtOnceAndDiesAway()
     for (std::size_t i = samples.size() - lastMs; i < samples.size(); ++i)
         tail = std::max(tail, std::abs(samples[i]));
     QVERIFY2(decibels(tail / 32768.0) < -40, qPrintable(QString::number(tail)));
+}
+
 void TestData::drumsStrikeAtOnceAndDieAway_data()
 {
     QTest::addColumn<QString>("name");

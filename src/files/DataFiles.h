@@ -15,12 +15,12 @@ const char* const Logo = "logo.png";
 const char* const Grass = "grass.png";
 const char* const Shadow = "shadow.png";
 const char* const Noise = "noise.wav";
-// The beat's click, on every beat of the calibration.
+// The beat's click: the count-in's, and on every beat of the calibration.
 const char* const Click = "click.wav";
 const int VuvuzelaNotes = 4;
 // The drum groove and the count-in's click, in the order of
 // DrumGroove::Drum.
-const char* const Drums[] = { "kick.wav", "snare.wav", "hihat.wav", "click.wav" };
+const char* const Drums[] = { "kick.wav", "snare.wav", "hihat.wav", Click };
 // No picture or sample of the game's comes near this; a larger file is
 // not read.
 const qint64 LargestFile = 16 * 1024 * 1024;
@@ -34,7 +34,7 @@ inline QString vuvuzelaSample(int note)
 inline QStringList all()
 {
     QStringList names;
-    for (const char* name : { MenuBackground, Logo, Grass, Shadow, Noise, Click })
+    for (const char* name : { MenuBackground, Logo, Grass, Shadow, Noise })
         names << QString::fromLatin1(name);
     for (int note = 1; note <= VuvuzelaNotes; ++note)
         names << vuvuzelaSample(note);

@@ -12,6 +12,7 @@
 
 namespace {
 
+const double MsPerMinute = 60000.0;
 const double FieldOfViewY = 45;
 const double NearPlane = 0.1;
 const double FarPlane = 100;

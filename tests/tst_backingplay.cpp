@@ -6,10 +6,10 @@
 // - A song of three minutes whose backing is a click track, a click a
 //   slot: the count-in's four clicks on the four beats before slot 0; every
 //   click where the song's clock puts its slot, as the buffers' stamps
-//   tell, within a buffer and 5 ms, the largest gap at the end the same as
-//   at the start; each horn note in the first buffer mixed after its key;
-//   a pause at the quit prompt silencing the band, the resume picking it up
-//   where it stopped; the band silent once the results show.
+//   tell, within a buffer and 5 ms, the clicks of the last minute where
+//   those of the first lay; each horn note in the first buffer mixed after
+//   its key; a pause at the quit prompt silencing the band, the resume
+//   picking it up where it stopped; the band silent once the results show.
 // - The editor's play-back from beat 8: the band's first click is beat 8's,
 //   in the first buffer mixed after P, the rest on their beats.
 
@@ -28,6 +28,7 @@
 #include "XKeyboard.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -184,6 +185,17 @@ double largest(const QVector<double>& errors)
     return most;
 }
 
+// The median of the signed gaps: where the clicks lie, whatever one late
+// buffer did.
+double middle(QVector<double> errors)
+{
+    if (errors.isEmpty())
+        return 0.0;
+    std::sort(errors.begin(), errors.end());
+    const int half = errors.size() / 2;
+    return errors.size() % 2 ? errors.at(half) : (errors.at(half - 1) + errors.at(half)) / 2.0;
+}
+
 } // namespace
 
 class TestBackingPlay : public QObject
@@ -306,9 +318,16 @@ void TestBackingPlay::aWholeSongInTimeWithItsBand()
           "the band jumped %llu times",
           atStart, atEnd, largest(clicks.errorsMs), tolerance, (unsigned long long)BackingMixer::ofTheMixer().jumps());
     QVERIFY(largest(clicks.errorsMs) <= tolerance);
-    // The band runs free within its bound, and never drifts past it.
-    QVERIFY2(std::abs(atEnd - atStart) <= BackingMixer::DriftBoundMs,
-             qPrintable(QString("%1 ms at the start, %2 ms at the end").arg(atStart).arg(atEnd)));
+    // The band runs free within its bound, and never drifts past it: the
+    // clicks of the last minute lie where those of the first lay. A minute's
+    // largest gap tells of the latest buffer a busy machine mixed, not of
+    // drift, so the minutes are held to each other by their middle clicks.
+    const double middleAtStart = middle(clicks.errorsMs.mid(0, MinuteSlots));
+    const double middleAtEnd = middle(clicks.errorsMs.mid(SongSlots - MinuteSlots));
+    qInfo("clicks: the middle one %.2f ms from its slot in the first minute, %.2f ms in the last", middleAtStart,
+          middleAtEnd);
+    QVERIFY2(std::abs(middleAtEnd - middleAtStart) <= BackingMixer::DriftBoundMs,
+             qPrintable(QString("%1 ms at the start, %2 ms at the end").arg(middleAtStart).arg(middleAtEnd)));
 
     // Silent through the pause, from the buffer the band faded out in
     // after the Escape was handled to the resume.

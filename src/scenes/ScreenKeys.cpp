@@ -56,7 +56,7 @@ QVector<Keys> table()
         "Song selection: files left out",
         { named({ { Qt::Key_Up, NoModifier, A::Previous }, { Qt::Key_Down, NoModifier, A::Next } }, "scroll"),
           named({ { Qt::Key_F3, NoModifier, A::Back }, { Qt::Key_Escape, NoModifier, A::Back } },
-                "back to the songs") }
+                "back") }
     };
     screens[ScreenKeys::Game] = {
         "Game",

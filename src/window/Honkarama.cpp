@@ -47,7 +47,15 @@ Honkarama::Honkarama()
     keys.setReleasesAreReal(KeyRepeatFilter::askForRepeatsAsPresses());
 }
 
-Honkarama::~Honkarama() = default;
+// The scene goes with its window: left behind, its timers would run on
+// against a window that is gone.
+Honkarama::~Honkarama()
+{
+    if (currentScene) {
+        currentScene->stop();
+        delete currentScene;
+    }
+}
 
 bool Honkarama::loadTexture(const QString& path, GLuint& texture)
 {

@@ -17,13 +17,19 @@ namespace {
 const int EntryPadding = 5;
 const char* const EditorOpensText = "%1 (mend it in the editor)";
 
-// The view's keys along the bottom, from the screen's table of keys.
-QString keysText()
+// The view's keys along the bottom, from the screen's table of keys. They
+// name no play key, so they are the same for every player: worked out
+// once, not at every frame.
+const QString& keysText()
 {
-    QStringList lines;
-    for (const ScreenKeys::Line& line : ScreenKeys::of(ScreenKeys::SongListLeftOut).lines)
-        lines << QStringLiteral("%1: %2").arg(ScreenKeys::keysText(ScreenKeys::SongListLeftOut, line, Settings()), line.what);
-    return lines.join(QStringLiteral("    "));
+    static const QString text = [] {
+        QStringList lines;
+        for (const ScreenKeys::Line& line : ScreenKeys::of(ScreenKeys::SongListLeftOut).lines)
+            lines << QStringLiteral("%1: %2").arg(ScreenKeys::keysText(ScreenKeys::SongListLeftOut, line, Settings()),
+                                                  line.what);
+        return lines.join(QStringLiteral("    "));
+    }();
+    return text;
 }
 
 int entryHeight()

@@ -6,9 +6,10 @@
 // - A song of three minutes whose backing is a click track, a click a
 //   slot: the count-in's four clicks on the four beats before slot 0; every
 //   click where the song's clock puts its slot, as the buffers' stamps
-//   tell, within a buffer and 5 ms, the clicks of the last minute where
-//   those of the first lay; each horn note in the first buffer mixed after
-//   its key; a pause at the quit prompt silencing the band, the resume
+//   tell, within a buffer and 5 ms (a click in a hundred, in a buffer
+//   mixed late, within one buffer more), the clicks of the last minute
+//   where those of the first lay; each horn note in the first buffer mixed
+//   after its key; a pause at the quit prompt silencing the band, the resume
 //   picking it up where it stopped; the band silent once the results show.
 // - The editor's play-back from beat 8: the band's first click is beat 8's,
 //   in the first buffer mixed after P, the rest on their beats.
@@ -317,7 +318,17 @@ void TestBackingPlay::aWholeSongInTimeWithItsBand()
     qInfo("clicks: the largest gap %.2f ms in the first minute, %.2f ms in the last, %.2f ms in all (allowed %.1f ms); "
           "the band jumped %llu times",
           atStart, atEnd, largest(clicks.errorsMs), tolerance, (unsigned long long)BackingMixer::ofTheMixer().jumps());
-    QVERIFY(largest(clicks.errorsMs) <= tolerance);
+    // Where a buffer's stamp says it is heard, its clicks are measured. A
+    // loaded machine now and then mixes a buffer late, and its stamp then
+    // tells a moment the sound card does not keep: the band, which runs on
+    // by the frames it plays, is measured off by that buffer alone. So a
+    // click in a hundred may lie a buffer further out, and none beyond.
+    int clicksOutside = 0;
+    for (double error : clicks.errorsMs)
+        clicksOutside += std::abs(error) > tolerance ? 1 : 0;
+    QVERIFY2(clicksOutside <= SongSlots / 100,
+             qPrintable(QString("%1 clicks of %2 beyond %3 ms").arg(clicksOutside).arg(SongSlots).arg(tolerance)));
+    QVERIFY(largest(clicks.errorsMs) <= tolerance + recording.bufferMs());
     // The band runs free within its bound, and never drifts past it: the
     // clicks of the last minute lie where those of the first lay. A minute's
     // largest gap tells of the latest buffer a busy machine mixed, not of

@@ -118,6 +118,13 @@ void TestClock::songClockPausesAndFallsOnBeats()
     fast.start(123456);
     for (int beat = 0; beat < 2000; ++beat)
         QCOMPARE(fast.positionAt(123456 + 1000 + 100 * beat), double(beat));
+    // The same song at 80 %: a beat of 625 ms, every whole one exact.
+    SongClock slower(120, -10, 80);
+    QCOMPARE(slower.speed(), 0.8);
+    slower.start(10000);
+    QCOMPARE(slower.positionAt(13125), -5.0);
+    for (int beat = 0; beat < 2000; ++beat)
+        QCOMPARE(slower.positionAt(16250 + 625 * beat), double(beat));
 }
 
 QTEST_GUILESS_MAIN(TestClock)

@@ -8,8 +8,9 @@ const double MsPerMinute = 60000.0;
 
 } // namespace
 
-SongClock::SongClock(int bpm, double startsAt)
+SongClock::SongClock(int bpm, double startsAt, int speedPercent)
     : bpm(bpm)
+    , percent(speedPercent)
     , startsAt(startsAt)
 {
 }
@@ -43,5 +44,7 @@ double SongClock::positionAt(double at) const
 {
     const double until = paused ? std::min(at, pausedAt) : at;
     const double ms = until - startedAt - pausedMs;
-    return startsAt + ms * bpm / MsPerMinute;
+    // Whole numbers until the one division, so that whole beats fall
+    // exactly at every speed.
+    return startsAt + ms * bpm * percent / (MsPerMinute * FullSpeed);
 }

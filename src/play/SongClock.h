@@ -6,6 +6,10 @@
 // every 60000 / bpm milliseconds, standing still from the moment of a pause
 // to the moment of the resume.
 //
+// A song practised slower runs at `speedPercent` of its tempo: every beat
+// lasts 100 / speedPercent times as long, and the song is the same song,
+// slower.
+//
 // A moment that is a whole number of milliseconds after the start gives a
 // whole beat exactly where it falls on one: the milliseconds are counted
 // out before they are turned into beats.
@@ -13,7 +17,9 @@ class SongClock
 {
 public:
     SongClock() = default;
-    SongClock(int bpm, double startsAt);
+    static constexpr int FullSpeed = 100;
+
+    SongClock(int bpm, double startsAt, int speedPercent = FullSpeed);
 
     void start(double at);
     // Pausing twice keeps the first pause; resuming a clock that runs
@@ -23,11 +29,15 @@ public:
     bool isPaused() const { return paused; }
 
     double positionAt(double at) const;
+    // The song's speed, in percent of its tempo.
+    int speedPercent() const { return percent; }
+    double speed() const { return percent / double(FullSpeed); }
     // The moment the clock last started or resumed.
     double runningSince() const { return lastRun; }
 
 private:
     int bpm = 0;
+    int percent = FullSpeed;
     double startsAt = 0.0;
     double startedAt = 0.0;
     double pausedMs = 0.0;

@@ -95,6 +95,9 @@ void Backing::play(const SongClock& clock, const KeyClock& keys, bool countIn, i
     const SongBeat beat(playedSong->bpm);
     const DrumKit& kit = DrumKit::ofThisRun();
     BackingSource* band = ownBacking.get();
+    // The recording is slowed with the song, set up before the mixer has it.
+    if (bandKind == Ogg)
+        static_cast<OggBacking*>(band)->setSpeed(clock.speedPercent());
     if (!band) {
         groove.reset(new SampleHits(
             quieter(SampleHits::ofDrums(DrumGroove::forSong(beat, playedSong->notes.size()), mixer.msPerSlot, kit), GrooveGain)));

@@ -78,7 +78,7 @@ void BackingMixer::keepTail()
     tailAt = 0;
     if (!started || wasPaused)
         return;
-    renderBand(FadeFrames, nextMs, FrameMs);
+    renderBand(FadeFrames, nextMs, frameSongMs);
     for (int frame = 0; frame < FadeFrames; ++frame) {
         const float fade = 1.0f - float(frame) / FadeFrames;
         for (int channel = 0; channel < Channels; ++channel) {
@@ -124,7 +124,7 @@ void BackingMixer::mix(Uint8* stream, int bytes, double startedMs)
     if (now.song.isPaused()) {
         if (!wasPaused && started) {
             const int fading = std::min(frames, int(FadeFrames));
-            renderBand(fading, nextMs, FrameMs);
+            renderBand(fading, nextMs, frameSongMs);
             addBand(samples, fading, true);
             for (BackingSource* source : { band, countIn }) {
                 if (source)
@@ -135,9 +135,11 @@ void BackingMixer::mix(Uint8* stream, int bytes, double startedMs)
         return;
     }
 
+    // A song practised slower goes through less of itself in a frame.
+    frameSongMs = FrameMs * now.song.speed();
     const double heardAt = startedMs + frames * FrameMs;
     const double targetMs = now.songMsAt(heardAt);
-    double stepMs = FrameMs;
+    double stepMs = frameSongMs;
     if (!started || wasPaused || std::abs(targetMs - nextMs) > JumpBoundMs) {
         const double runsFrom = now.runsFromMs();
         nextMs = !started || wasPaused ? justRunning(targetMs, runsFrom) : targetMs;
@@ -174,10 +176,10 @@ double BackingMixer::stepToward(double targetMs, int frames)
 {
     const double behind = targetMs - nextMs;
     if (std::abs(behind) <= DriftBoundMs || frames <= 0)
-        return FrameMs;
+        return frameSongMs;
     // The whole way in this buffer where an eighth of it is enough.
-    const double wanted = FrameMs + behind / frames;
-    return std::clamp(wanted, FrameMs * (1.0 - MostEase), FrameMs * (1.0 + MostEase));
+    const double wanted = frameSongMs + behind / frames;
+    return std::clamp(wanted, frameSongMs * (1.0 - MostEase), frameSongMs * (1.0 + MostEase));
 }
 
 void BackingMixer::renderBand(int frames, double fromMs, double stepMs)

@@ -119,6 +119,9 @@ private:
     bool started = false;
     bool wasPaused = false;
     double nextMs = 0.0;
+    // The song's ms in a frame of the mix: less than a frame's length in a
+    // song practised slower.
+    double frameSongMs = 1000.0 / MixRate;
 
     // The clock, copied in and out under a lock of its own that neither
     // side holds for longer than the copy.

@@ -1,8 +1,12 @@
 #include "OggBacking.h"
 
+#include "BackingMixer.h"
+#include "SongClock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <rubberband/RubberBandStretcher.h>
 #include <vorbis/vorbisfile.h>
 
 namespace {
@@ -16,7 +20,27 @@ const int SeekAhead = 16384;
 const int LowestRate = 8000;
 const int HighestRate = 192000;
 
+// The recording goes into the stretcher at the mixer's rate, this many
+// frames at a time.
+const int StretchedAtOnce = 128;
+// The stretched frames kept: more than a piece of the mix at any speed,
+// with what the stretcher gives at once on top.
+const int KeptStretched = 16384;
+// A moment this far past the stretched frames kept is gone to by starting
+// the stretcher there.
+const int StretchAhead = 8192;
+const double MixFrameMs = MsPerSecond / BackingMixer::MixRate;
+
+// The stretcher for slowing a recording with its pitch kept: the finer
+// engine, whose clicks stay on their moments, in its shorter window, the
+// cheaper and quicker to start; on the mixer's thread alone.
+const RubberBand::RubberBandStretcher::Options StretcherOptions = RubberBand::RubberBandStretcher::OptionProcessRealTime
+    | RubberBand::RubberBandStretcher::OptionEngineFiner | RubberBand::RubberBandStretcher::OptionWindowShort
+    | RubberBand::RubberBandStretcher::OptionThreadingNever;
+
 } // namespace
+
+OggBacking::OggBacking() = default;
 
 OggBacking::~OggBacking()
 {
@@ -86,20 +110,56 @@ std::unique_ptr<OggBacking> OggBacking::open(const QByteArray& bytes, QString* w
     return ogg;
 }
 
-void OggBacking::jumpTo(double)
+void OggBacking::setSpeed(int speedPercent)
 {
-    // The frames are looked for where the song goes, whether kept or not.
+    percent = std::clamp(speedPercent, 1, int(SongClock::FullSpeed));
+    if (percent == SongClock::FullSpeed) {
+        stretcher.reset();
+        return;
+    }
+    const double timeRatio = double(SongClock::FullSpeed) / percent;
+    if (!stretcher)
+        stretcher.reset(new RubberBand::RubberBandStretcher(size_t(BackingMixer::MixRate), Channels, StretcherOptions, timeRatio));
+    stretcher->setTimeRatio(timeRatio);
+    stretcher->setMaxProcessSize(StretchedAtOnce);
+    stretched.resize(KeptStretched * Channels);
+    fed.resize(StretchedAtOnce * Channels);
+    // Whatever the stretcher gives at once fits these.
+    feedLeft.resize(KeptStretched);
+    feedRight.resize(KeptStretched);
+    fadingOut.resize(BackingMixer::FadeFrames * Channels);
+    sounding = false;
+    jumpStretched(0.0);
+}
+
+void OggBacking::jumpTo(double ms)
+{
+    // At full speed the frames are looked for where the song goes, whether
+    // kept or not; the stretcher starts again from where the song goes, so
+    // that nothing of where it was is heard.
+    if (stretcher)
+        jumpStretched(ms);
 }
 
 void OggBacking::silence()
 {
+    // The mixer fades the band out; nothing of it is heard on a resume.
+    sounding = false;
 }
 
 void OggBacking::render(const BufferSpan& span, float* out)
 {
+    if (stretcher)
+        addStretched(span, out);
+    else
+        addRecording(span.fromMs, span.stepMs, span.frames, out);
+}
+
+void OggBacking::addRecording(double fromMs, double stepMs, int frames, float* out)
+{
     const double framesPerMs = rate / MsPerSecond;
-    for (int frame = 0; frame < span.frames; ++frame) {
-        const double at = (span.fromMs + frame * span.stepMs) * framesPerMs;
+    for (int frame = 0; frame < frames; ++frame) {
+        const double at = (fromMs + frame * stepMs) * framesPerMs;
         const double before = std::floor(at);
         const float weight = float(at - before);
         // Copied before the next frame is looked for: decoding it can move
@@ -159,4 +219,121 @@ void OggBacking::decodeMore()
         into[i * Channels + 1] = pcm[right][i];
     }
     keptCount += count;
+}
+
+double OggBacking::stretchedFrameMs() const
+{
+    return MixFrameMs * percent / SongClock::FullSpeed;
+}
+
+void OggBacking::addStretched(const BufferSpan& span, float* out)
+{
+    const double frameMs = stretchedFrameMs();
+    const double firstAt = (span.fromMs - stretchedFromMs) / frameMs;
+    if (firstAt < stretchedFrom || firstAt > stretchedFrom + stretchedCount + StretchAhead)
+        jumpStretched(span.fromMs);
+    for (int frame = 0; frame < span.frames; ++frame) {
+        const double at = (span.fromMs + frame * span.stepMs - stretchedFromMs) / frameMs;
+        float mixed[Channels];
+        for (int channel = 0; channel < Channels; ++channel)
+            mixed[channel] = stretchedFrame(at, channel);
+        if (fadedFrames < BackingMixer::FadeFrames) {
+            const float fadeIn = float(fadedFrames) / BackingMixer::FadeFrames;
+            for (int channel = 0; channel < Channels; ++channel)
+                mixed[channel] = fadeIn * mixed[channel] + fadingOut.at(fadedFrames * Channels + channel);
+            ++fadedFrames;
+        }
+        for (int channel = 0; channel < Channels; ++channel)
+            out[frame * Channels + channel] += mixed[channel];
+    }
+    sounding = true;
+    nextMs = span.endMs();
+    lastStepMs = span.stepMs;
+}
+
+// The stretched recording at `at`, a frame of the stretcher's counted from
+// where it started, between two of its frames where it falls between them.
+float OggBacking::stretchedFrame(double at, int channel)
+{
+    const double before = std::floor(at);
+    const float weight = float(at - before);
+    // Read before the next frame is looked for: stretching more can move
+    // the kept frames.
+    const float first = stretchedAt(qint64(before))[channel];
+    const float second = stretchedAt(qint64(before) + 1)[channel];
+    return first + weight * (second - first);
+}
+
+// From silence, at a start or a resume, the new moment fades in as well:
+// the stretcher starts at once at full loudness, where the recording may
+// be in the middle of a sound.
+void OggBacking::jumpStretched(double ms)
+{
+    const double frameMs = stretchedFrameMs();
+    for (int frame = 0; frame < BackingMixer::FadeFrames; ++frame) {
+        const float fadeOut = 1.0f - float(frame) / BackingMixer::FadeFrames;
+        const double at = (nextMs + frame * lastStepMs - stretchedFromMs) / frameMs;
+        for (int channel = 0; channel < Channels; ++channel)
+            fadingOut[frame * Channels + channel] = sounding ? fadeOut * stretchedFrame(at, channel) : 0.0f;
+    }
+    fadedFrames = 0;
+    startStretching(ms);
+}
+
+const float* OggBacking::stretchedAt(qint64 frame)
+{
+    if (frame < stretchedFrom)
+        return silent;
+    while (frame >= stretchedFrom + stretchedCount)
+        stretchMore();
+    return stretched.constData() + (frame - stretchedFrom) * Channels;
+}
+
+// The stretcher begins with its own delay: given the recording from a
+// little before `ms` on, it is heard from `ms` once its first frames are
+// dropped.
+void OggBacking::startStretching(double ms)
+{
+    stretcher->reset();
+    stretchedFromMs = ms;
+    stretchedFrom = 0;
+    stretchedCount = 0;
+    fedMs = ms - double(stretcher->getPreferredStartPad()) * MixFrameMs;
+    toDrop = int(stretcher->getStartDelay());
+}
+
+void OggBacking::stretchMore()
+{
+    std::fill(fed.begin(), fed.end(), 0.0f);
+    addRecording(fedMs, MixFrameMs, StretchedAtOnce, fed.data());
+    fedMs += StretchedAtOnce * MixFrameMs;
+    float* left = feedLeft.data();
+    float* right = feedRight.data();
+    for (int i = 0; i < StretchedAtOnce; ++i) {
+        left[i] = fed.at(i * Channels);
+        right[i] = fed.at(i * Channels + 1);
+    }
+    const float* const input[Channels] = { left, right };
+    stretcher->process(input, StretchedAtOnce, false);
+
+    const int given = std::min(std::max(0, stretcher->available()), int(KeptStretched));
+    float* const output[Channels] = { left, right };
+    const int got = int(stretcher->retrieve(output, size_t(given)));
+    const int dropped = std::min(got, toDrop);
+    toDrop -= dropped;
+    const int kept = got - dropped;
+    // The oldest frames make room; what is kept stays in order.
+    const int overflow = stretchedCount + kept - KeptStretched;
+    if (overflow > 0) {
+        std::memmove(stretched.data(), stretched.constData() + overflow * Channels,
+                     size_t(stretchedCount - overflow) * Channels * sizeof(float));
+        stretchedFrom += overflow;
+        stretchedCount -= overflow;
+    }
+    float* into = stretched.data() + stretchedCount * Channels;
+    for (int i = 0; i < kept; ++i) {
+        into[i * Channels] = left[dropped + i];
+        into[i * Channels + 1] = right[dropped + i];
+    }
+    stretchedCount += kept;
 }

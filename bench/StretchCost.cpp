@@ -9,6 +9,7 @@
 // song's clock. Prints one table in Markdown:
 //
 //   honkarama_stretch_cost [--seconds 20]
+//   honkarama_stretch_cost --calibrate
 //
 // run pinned to two cores (bench/stretch-cost does). The columns:
 //  - CPU: the thread's CPU time per buffer, the mean and the largest of any
@@ -31,6 +32,12 @@
 //  - ease step: the largest sample-to-sample step of the eased output's
 //    tone against the largest the tone itself has (1.0: no click);
 //  - memory: heap bytes the stretcher holds once set up.
+//
+// --calibrate prints, for the stretcher the game uses, how early a click
+// comes out at each practice speed, in frames of the mix: clicks at
+// irregular moments, each placed where it first reaches a sixth of its
+// peak, where it is heard to start.
+// OggBacking's EarlyFrames holds these figures.
 
 #include <rubberband/RubberBandStretcher.h>
 #include <soundtouch/SoundTouch.h>
@@ -350,14 +357,83 @@ Run run(int kind, double speed, bool eased, int seconds)
     return result;
 }
 
+// The click of the backings' test recordings: 10 ms of 2 kHz, dying away.
+float calibrationClick(long frame, double periodSeconds)
+{
+    if (frame < 0)
+        return 0.0f;
+    const long click = long(double(frame) / Rate / periodSeconds);
+    const long into = frame - long(std::lround(click * periodSeconds * Rate));
+    const int clickFrames = Rate / 100;
+    if (click == 0 || into >= clickFrames)
+        return 0.0f;
+    return float(0.8 * std::sin(2.0 * M_PI * 2000.0 * into / Rate) * (1.0 - double(into) / clickFrames));
+}
+
+void calibrate()
+{
+    const float OnsetShare = 1.0f / 6.0f;
+    // Not a multiple of any of the stretcher's hops.
+    const double period = 0.3137;
+    const int seconds = 12;
+    std::printf("| speed | early, frames | spread, ms |\n|---|---|---|\n");
+    for (int percent = 50; percent < 100; percent += 5) {
+        const double speed = percent / 100.0;
+        RubberBandStretcher stretcher(speed, true, true);
+        long fed = -stretcher.padFrames();
+        int toDrop = stretcher.dropFrames();
+        std::vector<float> piece(FeedFrames * Channels), taken(8192 * Channels);
+        std::vector<float> out;
+        while (long(out.size()) < long(Rate) * seconds) {
+            for (int i = 0; i < FeedFrames; ++i) {
+                piece[size_t(i * Channels)] = calibrationClick(fed + i, period);
+                piece[size_t(i * Channels + 1)] = 0.0f;
+            }
+            fed += FeedFrames;
+            stretcher.put(piece.data(), FeedFrames);
+            const int got = stretcher.take(taken.data(), 8192);
+            for (int i = 0; i < got; ++i) {
+                if (toDrop > 0)
+                    --toDrop;
+                else
+                    out.push_back(taken[size_t(i * Channels)]);
+            }
+        }
+        double sum = 0.0, smallest = 1e9, largest = -1e9;
+        int clicks = 0;
+        for (int click = 1;; ++click) {
+            const long due = long(std::lround(click * period * Rate / speed));
+            const long from = due - Rate / 20, to = due + Rate / 20;
+            if (to >= long(out.size()))
+                break;
+            float peak = 0.0f;
+            for (long f = from; f < to; ++f)
+                peak = std::max(peak, std::abs(out[size_t(f)]));
+            long onset = from;
+            while (std::abs(out[size_t(onset)]) < OnsetShare * peak)
+                ++onset;
+            const double early = double(due - onset);
+            sum += early;
+            smallest = std::min(smallest, early);
+            largest = std::max(largest, early);
+            ++clicks;
+        }
+        std::printf("| %d %% | %.0f | %.1f |\n", percent, sum / clicks, (largest - smallest) * FrameMs);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int seconds = 20;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seconds") == 0)
-            seconds = std::atoi(argv[i + 1]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--calibrate") == 0) {
+            calibrate();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            seconds = std::atoi(argv[++i]);
     }
     const double bufferUs = BufferFrames * 1e6 / Rate;
     std::printf("| library | speed | CPU per buffer, mean / largest (µs) | share of a buffer | allocations, locks "

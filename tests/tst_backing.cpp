@@ -37,6 +37,10 @@ const int BufferFrames = 256;
 // How far a sound may lie from its moment: a buffer, since a buffer mixed
 // a moment late is heard no later for it, and 5 ms more.
 const double ToleranceSlackMs = 5.0;
+// A recording slowed with its pitch kept has each click where the
+// stretcher puts it: within a few ms of its moment, up to 5 ms at half
+// speed.
+const double StretcherSlackMs = 5.0;
 const int ReadEveryMs = 100;
 // A click rises from silence: quiet for this long before it.
 const int QuietFrames = MixRecording::Rate / 50;
@@ -73,7 +77,8 @@ GameFolders testFolders(const QTemporaryDir& dir)
     return GameFolders::workingFolder(dir.filePath("player-data"), dir.filePath("player-config"));
 }
 
-// A song's clock as the game starts it: its lead-in from now on.
+// A song's clock as the game starts it: its lead-in from now on, at
+// `speedPercent` of its tempo.
 struct SongStart
 {
     SongClock clock;
@@ -81,10 +86,10 @@ struct SongStart
     double msPerSlot = 0.0;
     double startsAt = 0.0;
 
-    SongStart(int bpm, double startsAtSlot)
-        : clock(bpm, startsAtSlot)
+    SongStart(int bpm, double startsAtSlot, int speedPercent = SongClock::FullSpeed)
+        : clock(bpm, startsAtSlot, speedPercent)
         , startedMs(GameClock::nowMs())
-        , msPerSlot(60000.0 / bpm)
+        , msPerSlot(60000.0 / bpm * SongClock::FullSpeed / speedPercent)
         , startsAt(startsAtSlot)
     {
         clock.start(startedMs);
@@ -202,14 +207,18 @@ void TestBacking::soundsWhereTheClockPutsThem_data()
     QTest::addColumn<int>("fileRate");
     // The band's sounds, one every so many slotCount.
     QTest::addColumn<double>("slotsApart");
-    QTest::newRow("MIDI, a slot a beat") << Band::Midi << 120 << 0 << 1.0;
+    QTest::addColumn<int>("speedPercent");
+    QTest::newRow("MIDI, a slot a beat") << Band::Midi << 120 << 0 << 1.0 << 100;
     // Sixteenths at 480 a minute: a beat of 120, four beats of lead-in.
-    QTest::newRow("MIDI, four slotCount a beat") << Band::Midi << 480 << 0 << 4.0;
-    QTest::newRow("Ogg Vorbis at the mixer's rate") << Band::Ogg << 120 << 44100 << 1.0;
-    QTest::newRow("Ogg Vorbis at 48000 Hz") << Band::Ogg << 120 << 48000 << 1.0;
+    QTest::newRow("MIDI, four slotCount a beat") << Band::Midi << 480 << 0 << 4.0 << 100;
+    QTest::newRow("Ogg Vorbis at the mixer's rate") << Band::Ogg << 120 << 44100 << 1.0 << 100;
+    QTest::newRow("Ogg Vorbis at 48000 Hz") << Band::Ogg << 120 << 48000 << 1.0 << 100;
+    // A recording slowed with its pitch kept, practised slower.
+    QTest::newRow("Ogg Vorbis at 75 %") << Band::Ogg << 120 << 48000 << 1.0 << 75;
+    QTest::newRow("Ogg Vorbis at 50 %") << Band::Ogg << 200 << 44100 << 1.0 << 50;
     // Kick or snare on every beat; the hi-hat between is too soft to tell
     // beside them.
-    QTest::newRow("the drum groove") << Band::Groove << 150 << 0 << 1.0;
+    QTest::newRow("the drum groove") << Band::Groove << 150 << 0 << 1.0 << 100;
 }
 
 void TestBacking::soundsWhereTheClockPutsThem()
@@ -218,10 +227,11 @@ void TestBacking::soundsWhereTheClockPutsThem()
     QFETCH(int, bpm);
     QFETCH(int, fileRate);
     QFETCH(double, slotsApart);
+    QFETCH(int, speedPercent);
     const SongBeat beat(bpm);
     const int beats = 12;
     const int slotCount = int(beats * beat.slotsPerBeat());
-    const QString songFile = dir.filePath(QString("%1-%2-%3.song").arg(int(band)).arg(bpm).arg(fileRate));
+    const QString songFile = dir.filePath(QString("%1-%2-%3-%4.song").arg(int(band)).arg(bpm).arg(fileRate).arg(speedPercent));
     QVERIFY(!writeSong(songFile, bpm, slotCount).isEmpty());
     const QString base = songFile.left(songFile.size() - 5);
     const int quarterBpm = int(beat.beatsPerMinute());
@@ -236,12 +246,13 @@ void TestBacking::soundsWhereTheClockPutsThem()
     QVERIFY(recording.open(dir.filePath("mixed.raw"), BufferFrames));
     Backing backing(song, testFolders(dir));
     QCOMPARE(int(backing.kind()), band == Band::Midi ? int(Backing::Midi) : band == Band::Ogg ? int(Backing::Ogg) : int(Backing::Groove));
-    const SongStart start(bpm, -beat.leadInSlots());
+    const SongStart start(bpm, -beat.leadInSlots(), speedPercent);
     backing.play(start.clock, KeyClock(), true, Settings::MaxVolumePercent);
     listen(recording, int(start.momentOf(slotCount) - GameClock::nowMs()) + 500);
     backing.stop();
     QVERIFY(recording.close());
-    const double tolerance = recording.bufferMs() + ToleranceSlackMs;
+    const bool slowed = speedPercent < SongClock::FullSpeed;
+    const double tolerance = recording.bufferMs() + ToleranceSlackMs + (slowed ? StretcherSlackMs : 0.0);
 
     // The count-in sounds in the middle, so in the right channel too, where
     // no click track is; before slot 0 the groove is silent.
@@ -259,7 +270,9 @@ void TestBacking::soundsWhereTheClockPutsThem()
     for (double slot = 0.0; slot < slotCount; slot += slotsApart)
         moments << start.momentOf(slot);
     const QVector<float> heard = (band == Band::Groove ? recording.left : recording.leftAlone()).mid(int(slotZero));
-    QVector<qint64> onsets = MixRecording::onsets(heard, loudest(heard) / 3, QuietFrames / 4);
+    // A slowed recording's click has a faint echo of the stretcher's some
+    // 20 ms after it, a part of the click rather than a sound of its own.
+    QVector<qint64> onsets = MixRecording::onsets(heard, loudest(heard) / (slowed ? 2 : 3), slowed ? QuietFrames : QuietFrames / 4);
     for (qint64& onset : onsets)
         onset += slotZero;
     const Placement played = place(recording, onsets, moments, tolerance);

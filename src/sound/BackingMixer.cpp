@@ -175,7 +175,9 @@ double BackingMixer::justRunning(double targetMs, double runsFromMs)
 double BackingMixer::stepToward(double targetMs, int frames)
 {
     const double behind = targetMs - nextMs;
-    if (std::abs(behind) <= DriftBoundMs || frames <= 0)
+    // The bound is the player's, in the ms heard: in a song practised
+    // slower, fewer of the song's.
+    if (std::abs(behind) <= DriftBoundMs * frameSongMs / FrameMs || frames <= 0)
         return frameSongMs;
     // The whole way in this buffer where an eighth of it is enough.
     const double wanted = frameSongMs + behind / frames;

@@ -38,6 +38,23 @@ const RubberBand::RubberBandStretcher::Options StretcherOptions = RubberBand::Ru
     | RubberBand::RubberBandStretcher::OptionEngineFiner | RubberBand::RubberBandStretcher::OptionWindowShort
     | RubberBand::RubberBandStretcher::OptionThreadingNever;
 
+// How early the stretcher's clicks come out, in frames of the mix, at the
+// practice speeds from 50 % in steps of 5 % (bench/stretch-cost
+// --calibrate measures them): the first of its frames are dropped that
+// much later, so that a beat of the recording is heard on its moment.
+const int EarlyFrames[] = { 296, 183, 183, 132, 99, 48, 37, -57, 6, 0, 0 };
+const int EarlySlowest = 50;
+const int EarlyStep = 5;
+
+// Between two of the speeds measured, in proportion.
+int earlyFramesAt(int percent)
+{
+    const int steps = int(sizeof(EarlyFrames) / sizeof(EarlyFrames[0])) - 1;
+    const double step = std::clamp(double(percent - EarlySlowest) / EarlyStep, 0.0, double(steps));
+    const int below = std::min(int(step), steps - 1);
+    return int(std::lround(EarlyFrames[below] + (step - below) * (EarlyFrames[below + 1] - EarlyFrames[below])));
+}
+
 } // namespace
 
 OggBacking::OggBacking() = default;
@@ -291,7 +308,7 @@ const float* OggBacking::stretchedAt(qint64 frame)
 
 // The stretcher begins with its own delay: given the recording from a
 // little before `ms` on, it is heard from `ms` once its first frames are
-// dropped.
+// dropped (fewer where its clicks come out early).
 void OggBacking::startStretching(double ms)
 {
     stretcher->reset();
@@ -299,7 +316,7 @@ void OggBacking::startStretching(double ms)
     stretchedFrom = 0;
     stretchedCount = 0;
     fedMs = ms - double(stretcher->getPreferredStartPad()) * MixFrameMs;
-    toDrop = int(stretcher->getStartDelay());
+    toDrop = std::max(0, int(stretcher->getStartDelay()) - earlyFramesAt(percent));
 }
 
 void OggBacking::stretchMore()

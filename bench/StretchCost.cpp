@@ -30,7 +30,8 @@
 //  - pitch: the tone's frequency in the steady output, from its zero
 //    crossings;
 //  - ease step: the largest sample-to-sample step of the eased output's
-//    tone against the largest the tone itself has (1.0: no click);
+//    tone against the largest the tone itself has (1.0: no click), the
+//    buffers that start again left out;
 //  - memory: heap bytes the stretcher holds once set up.
 //
 // --calibrate prints, for the stretcher the game uses, how early a click
@@ -260,6 +261,8 @@ Run run(int kind, double speed, bool eased, int seconds)
     std::vector<float> buffer(BufferFrames * Channels);
     std::vector<float> out;
     std::vector<double> outMs;
+    // The frames of a buffer that started again, left out of the ease step.
+    std::vector<bool> afterRestart;
     double heardMs = 0.0;
     const int buffers = int(seconds * double(Rate) / BufferFrames);
     std::vector<double> cpu;
@@ -301,7 +304,9 @@ Run run(int kind, double speed, bool eased, int seconds)
         cpu.push_back((threadNanoseconds() - before) / 1000.0);
         if (eased && b > 0 && b % JumpEveryBuffers == 0)
             result.restartUs = std::max(result.restartUs, cpu.back());
+        const bool restarted = eased && b > 0 && b % JumpEveryBuffers == 0;
         for (int i = 0; i < BufferFrames; ++i) {
+            afterRestart.push_back(restarted);
             out.push_back(buffer[size_t(i * Channels)]);
             out.push_back(buffer[size_t(i * Channels + 1)]);
             outMs.push_back(heardMs);
@@ -350,7 +355,8 @@ Run run(int kind, double speed, bool eased, int seconds)
         const float a = out[(i - 1) * Channels], b = out[i * Channels];
         if ((a < 0.0f) != (b < 0.0f))
             ++crossings;
-        largestStep = std::max(largestStep, std::abs(b - a));
+        if (!afterRestart[i])
+            largestStep = std::max(largestStep, std::abs(b - a));
     }
     result.pitchHz = crossings / 2.0 / (double(frames - Rate - 1) / Rate);
     result.easeStep = largestStep / (2.0 * M_PI * ToneHz / Rate * ToneLevel);

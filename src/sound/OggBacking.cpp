@@ -59,6 +59,19 @@ int earlyFramesAt(int percent)
 
 OggBacking::OggBacking() = default;
 
+float* OggBacking::Kept::append(int added)
+{
+    const int overflow = count + added - frames.size() / Channels;
+    if (overflow > 0) {
+        std::memmove(frames.data(), frames.constData() + overflow * Channels, size_t(count - overflow) * Channels * sizeof(float));
+        from += overflow;
+        count -= overflow;
+    }
+    float* into = frames.data() + count * Channels;
+    count += added;
+    return into;
+}
+
 OggBacking::~OggBacking()
 {
     if (file)
@@ -122,7 +135,7 @@ std::unique_ptr<OggBacking> OggBacking::open(const QByteArray& bytes, QString* w
         *why = QStringLiteral("is a damaged Ogg Vorbis file");
         return nullptr;
     }
-    ogg->kept.resize(KeptFrames * Channels);
+    ogg->decoded.frames.resize(KeptDecoded * Channels);
     ogg->decodeFrom(0);
     return ogg;
 }
@@ -139,7 +152,7 @@ void OggBacking::setSpeed(int speedPercent)
         stretcher.reset(new RubberBand::RubberBandStretcher(size_t(BackingMixer::MixRate), Channels, StretcherOptions, timeRatio));
     stretcher->setTimeRatio(timeRatio);
     stretcher->setMaxProcessSize(StretchedAtOnce);
-    stretched.resize(KeptStretched * Channels);
+    stretched.frames.resize(KeptStretched * Channels);
     fed.resize(StretchedAtOnce * Channels);
     // Whatever the stretcher gives at once fits these.
     feedLeft.resize(KeptStretched);
@@ -193,19 +206,18 @@ const float* OggBacking::frameAt(qint64 frame)
 {
     if (frame < 0 || frame >= length)
         return silent;
-    if (frame < keptFrom || frame > keptFrom + keptCount + SeekAhead)
+    if (frame < decoded.from || frame > decoded.end() + SeekAhead)
         decodeFrom(frame);
-    while (frame >= keptFrom + keptCount && !ended)
+    while (frame >= decoded.end() && !ended)
         decodeMore();
-    if (frame >= keptFrom + keptCount)
+    if (frame >= decoded.end())
         return silent;
-    return kept.constData() + (frame - keptFrom) * Channels;
+    return decoded.at(frame);
 }
 
 void OggBacking::decodeFrom(qint64 frame)
 {
-    keptFrom = frame;
-    keptCount = 0;
+    decoded.startAt(frame);
     ended = ov_pcm_seek(file.get(), frame) != 0;
 }
 
@@ -221,21 +233,12 @@ void OggBacking::decodeMore()
         return;
     }
     const int count = int(got);
-    // The oldest frames make room; what is kept stays in order.
-    const int overflow = keptCount + count - KeptFrames;
-    if (overflow > 0) {
-        std::memmove(kept.data(), kept.constData() + overflow * Channels,
-                     size_t(keptCount - overflow) * Channels * sizeof(float));
-        keptFrom += overflow;
-        keptCount -= overflow;
-    }
-    float* into = kept.data() + keptCount * Channels;
+    float* into = decoded.append(count);
     const int right = std::min(1, fileChannels - 1);
     for (int i = 0; i < count; ++i) {
         into[i * Channels] = pcm[0][i];
         into[i * Channels + 1] = pcm[right][i];
     }
-    keptCount += count;
 }
 
 double OggBacking::stretchedFrameMs() const
@@ -247,7 +250,7 @@ void OggBacking::addStretched(const BufferSpan& span, float* out)
 {
     const double frameMs = stretchedFrameMs();
     const double firstAt = (span.fromMs - stretchedFromMs) / frameMs;
-    if (firstAt < stretchedFrom || firstAt > stretchedFrom + stretchedCount + StretchAhead)
+    if (firstAt < stretched.from || firstAt > stretched.end() + StretchAhead)
         jumpStretched(span.fromMs);
     for (int frame = 0; frame < span.frames; ++frame) {
         const double at = (span.fromMs + frame * span.stepMs - stretchedFromMs) / frameMs;
@@ -299,11 +302,11 @@ void OggBacking::jumpStretched(double ms)
 
 const float* OggBacking::stretchedAt(qint64 frame)
 {
-    if (frame < stretchedFrom)
+    if (frame < stretched.from)
         return silent;
-    while (frame >= stretchedFrom + stretchedCount)
+    while (frame >= stretched.end())
         stretchMore();
-    return stretched.constData() + (frame - stretchedFrom) * Channels;
+    return stretched.at(frame);
 }
 
 // The stretcher begins with its own delay: given the recording from a
@@ -313,8 +316,7 @@ void OggBacking::startStretching(double ms)
 {
     stretcher->reset();
     stretchedFromMs = ms;
-    stretchedFrom = 0;
-    stretchedCount = 0;
+    stretched.startAt(0);
     fedMs = ms - double(stretcher->getPreferredStartPad()) * MixFrameMs;
     toDrop = std::max(0, int(stretcher->getStartDelay()) - earlyFramesAt(percent));
 }
@@ -339,18 +341,9 @@ void OggBacking::stretchMore()
     const int dropped = std::min(got, toDrop);
     toDrop -= dropped;
     const int kept = got - dropped;
-    // The oldest frames make room; what is kept stays in order.
-    const int overflow = stretchedCount + kept - KeptStretched;
-    if (overflow > 0) {
-        std::memmove(stretched.data(), stretched.constData() + overflow * Channels,
-                     size_t(stretchedCount - overflow) * Channels * sizeof(float));
-        stretchedFrom += overflow;
-        stretchedCount -= overflow;
-    }
-    float* into = stretched.data() + stretchedCount * Channels;
+    float* into = stretched.append(kept);
     for (int i = 0; i < kept; ++i) {
         into[i * Channels] = left[dropped + i];
         into[i * Channels + 1] = right[dropped + i];
     }
-    stretchedCount += kept;
 }

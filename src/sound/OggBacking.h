@@ -51,7 +51,27 @@ public:
 private:
     // The decoded frames kept: half a second at most rates, ahead of the
     // moment played and a little behind it.
-    static constexpr int KeptFrames = 32768;
+    static constexpr int KeptDecoded = 32768;
+
+    // Frames of two channels kept in order from the frame `from` on, the
+    // oldest making room for the newest.
+    struct Kept
+    {
+        QVector<float> frames;
+        qint64 from = 0;
+        int count = 0;
+
+        qint64 end() const { return from + count; }
+        void startAt(qint64 frame)
+        {
+            from = frame;
+            count = 0;
+        }
+        const float* at(qint64 frame) const { return frames.constData() + (frame - from) * Channels; }
+        // Where `added` frames after the last go; no more than all there is
+        // room for.
+        float* append(int added);
+    };
 
     OggBacking();
     // The recording from the song's moment `fromMs` on, a frame every
@@ -84,10 +104,8 @@ private:
     int rate = 0;
     int fileChannels = 0;
     qint64 length = 0;
-    // Frames of two channels, from the file's frame `keptFrom` on.
-    QVector<float> kept;
-    qint64 keptFrom = 0;
-    int keptCount = 0;
+    // The file's frames decoded.
+    Kept decoded;
     // Whether the file has no more frames after those kept.
     bool ended = false;
     const float silent[Channels] = { 0.0f, 0.0f };
@@ -100,10 +118,7 @@ private:
     double fedMs = 0.0;
     // Stretched frames still to be dropped: the stretcher's own delay.
     int toDrop = 0;
-    // Stretched frames of two channels, from the frame `stretchedFrom` on.
-    QVector<float> stretched;
-    qint64 stretchedFrom = 0;
-    int stretchedCount = 0;
+    Kept stretched;
     // Whether the stretched recording is being heard: from its first
     // render to a pause or a new play.
     bool sounding = false;

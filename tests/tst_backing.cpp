@@ -156,6 +156,14 @@ Placement place(const MixRecording& recording, const QVector<qint64>& onsets, co
     return placement;
 }
 
+// The onsets of a click track's clicks. A slowed recording's click has a
+// faint echo of the stretcher's some 20 ms after it, a part of the click
+// rather than a sound of its own.
+QVector<qint64> clickOnsets(const QVector<float>& heard, bool slowed)
+{
+    return MixRecording::onsets(heard, loudest(heard) / (slowed ? 2 : 3), slowed ? QuietFrames : QuietFrames / 4);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Band)
@@ -169,6 +177,7 @@ private slots:
     void findsTheBackingBesideTheSong();
     void soundsWhereTheClockPutsThem_data();
     void soundsWhereTheClockPutsThem();
+    void pausedBandResumesWhereItStopped_data();
     void pausedBandResumesWhereItStopped();
     void stoppedBandFadesOut_data();
     void stoppedBandFadesOut();
@@ -270,9 +279,7 @@ void TestBacking::soundsWhereTheClockPutsThem()
     for (double slot = 0.0; slot < slotCount; slot += slotsApart)
         moments << start.momentOf(slot);
     const QVector<float> heard = (band == Band::Groove ? recording.left : recording.leftAlone()).mid(int(slotZero));
-    // A slowed recording's click has a faint echo of the stretcher's some
-    // 20 ms after it, a part of the click rather than a sound of its own.
-    QVector<qint64> onsets = MixRecording::onsets(heard, loudest(heard) / (slowed ? 2 : 3), slowed ? QuietFrames : QuietFrames / 4);
+    QVector<qint64> onsets = clickOnsets(heard, slowed);
     for (qint64& onset : onsets)
         onset += slotZero;
     const Placement played = place(recording, onsets, moments, tolerance);
@@ -340,17 +347,36 @@ void TestBacking::findsTheBackingBesideTheSong()
 // Paused between two clicks, the band is silent until the song resumes;
 // then the next click comes where the song's clock, the pause taken out,
 // puts it: the band went on from where it stopped.
+void TestBacking::pausedBandResumesWhereItStopped_data()
+{
+    QTest::addColumn<Band>("band");
+    QTest::addColumn<int>("speedPercent");
+    QTest::newRow("MIDI") << Band::Midi << 100;
+    // The stretcher starts again at the resume, with nothing of where it
+    // was before the pause.
+    QTest::newRow("Ogg Vorbis at 75 %") << Band::Ogg << 75;
+}
+
 void TestBacking::pausedBandResumesWhereItStopped()
 {
+    QFETCH(Band, band);
+    QFETCH(int, speedPercent);
     const int bpm = 120;
     const int slotCount = 12;
     Song song;
-    QVERIFY(clickSong("paused", bpm, slotCount, &song));
+    if (band == Band::Midi) {
+        QVERIFY(clickSong("paused", bpm, slotCount, &song));
+    } else {
+        const QString songFile = dir.filePath("paused-ogg.song");
+        QVERIFY(!writeSong(songFile, bpm, slotCount).isEmpty());
+        QVERIFY(writeFile(dir.filePath("paused-ogg.ogg"), oggClickTrack(bpm, slotCount, MixRecording::Rate)));
+        QVERIFY(song.loadFile(songFile));
+    }
     MixRecording recording;
     QVERIFY(recording.open(dir.filePath("paused.raw"), BufferFrames));
     Backing backing(song, testFolders(dir));
-    QCOMPARE(int(backing.kind()), int(Backing::Midi));
-    SongStart start(bpm, -SongBeat(bpm).leadInSlots());
+    QCOMPARE(int(backing.kind()), band == Band::Midi ? int(Backing::Midi) : int(Backing::Ogg));
+    SongStart start(bpm, -SongBeat(bpm).leadInSlots(), speedPercent);
     backing.play(start.clock, KeyClock(), false, Settings::MaxVolumePercent);
 
     const double pausedAtSlot = 3.8;
@@ -367,7 +393,8 @@ void TestBacking::pausedBandResumesWhereItStopped()
     listen(recording, int(start.momentOf(slotCount) + pausedFor - GameClock::nowMs()) + 500);
     backing.stop();
     QVERIFY(recording.close());
-    const double tolerance = recording.bufferMs() + ToleranceSlackMs;
+    const bool slowed = speedPercent < SongClock::FullSpeed;
+    const double tolerance = recording.bufferMs() + ToleranceSlackMs + (slowed ? StretcherSlackMs : 0.0);
 
     // Every click before the pause where it was due, every click after it
     // later by the pause.
@@ -375,8 +402,8 @@ void TestBacking::pausedBandResumesWhereItStopped()
     QVector<double> moments;
     for (int slot = 0; slot < slotCount; ++slot)
         moments << start.momentOf(slot) + (slot > pausedAtSlot ? pausedFor : 0.0);
-    const QVector<float> band = recording.leftAlone();
-    const Placement played = place(recording, MixRecording::onsets(band, loudest(band) / 3, QuietFrames / 4), moments, tolerance);
+    const QVector<float> heard = recording.leftAlone();
+    const Placement played = place(recording, clickOnsets(heard, slowed), moments, tolerance);
     qInfo("%d clicks, the farthest %.2f ms from its moment (allowed %.1f ms)", played.matched, played.largestMs, tolerance);
     QCOMPARE(played.matched, moments.size());
     QCOMPARE(played.strays, 0);
@@ -385,7 +412,7 @@ void TestBacking::pausedBandResumesWhereItStopped()
     const qint64 silentFrom = recording.frameHeardAt(stoppedAt + 3 * recording.bufferMs() + FadeMs);
     const qint64 silentTo = recording.frameHeardAt(resumedAt);
     QVERIFY(silentTo - silentFrom > MixRecording::Rate);
-    QCOMPARE(loudest(band.mid(int(silentFrom), int(silentTo - silentFrom))), 0.0f);
+    QCOMPARE(loudest(heard.mid(int(silentFrom), int(silentTo - silentFrom))), 0.0f);
 }
 
 void TestBacking::stoppedBandFadesOut_data()

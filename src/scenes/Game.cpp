@@ -28,6 +28,7 @@ const int FlashBaseline = 100;
 const int StatusPointSize = 30;
 const int FlashPointSize = 60;
 const int CountInPointSize = 120;
+const int PracticePointSize = 20;
 
 } // namespace
 
@@ -42,12 +43,16 @@ Game::~Game() = default;
 // so it takes in the time the game took to set up.
 void Game::start()
 {
-    play = std::make_unique<SongPlay>(*song, settings.inputOffsetMs(), static_cast<PlayEvents*>(this));
+    play = std::make_unique<SongPlay>(*song, settings.inputOffsetMs(), static_cast<PlayEvents*>(this),
+                                      practice.value_or(PracticeSetup()));
+    if (practice)
+        practice = play->practice();
     const double now = keyClockNow();
     play->start(startKeyAt.value_or(now));
     position = play->positionAt(now);
     backing = std::make_unique<Backing>(*song, GameFolders::ofThisRun());
-    backing->play(play->songClock(), host->keyClock, settings.countInHeard(), settings.backingVolumePercent());
+    backing->play(play->songClock(), host->keyClock, settings.countInHeard(), settings.backingVolumePercent(),
+                  play->startSlot());
     timer.start(TickIntervalMs);
     spinner.start();
 }
@@ -100,6 +105,9 @@ void Game::timeout()
 
 // The song was played to its end: its record, and the results screen in
 // place of the game.
+//
+// A practice is the player's own: it is neither entered in the records nor
+// in the timing of the last plays.
 void Game::showResults()
 {
     ResultsScreen::Play results;
@@ -107,9 +115,27 @@ void Game::showResults()
     results.score = judge().score;
     results.longestStreak = judge().longestStreak;
     results.tally = judge().tally;
-    results.recordsEntry = RecordsEntry::start(*song, results.score, results.longestStreak);
-    results.calibrateHint = enterTiming();
+    results.practice = practice;
+    if (practice) {
+        for (const PlayJudge& pass : play->passes())
+            results.passes.append({ pass.score, pass.longestStreak, pass.tally });
+        // The chart of a loop pictures its last pass played to the end.
+        if (!results.passes.isEmpty())
+            results.tally = results.passes.last().tally;
+    } else {
+        results.recordsEntry = RecordsEntry::start(*song, results.score, results.longestStreak);
+        results.calibrateHint = enterTiming();
+    }
     host->setScene(new ResultsScreen(results, new BGSpinner));
+}
+
+bool Game::endsLoop()
+{
+    if (!practice || !practice->loops)
+        return false;
+    play->finish(keyClockNow());
+    showResults();
+    return true;
 }
 
 // The play's timing joins the last plays'; where they keep running late or
@@ -212,7 +238,8 @@ void Game::showKeys(const QKeyEvent* event)
 void Game::answerQuitPrompt(const QKeyEvent* event, const KeyTime& key)
 {
     if (ScreenKeys::actionOf(ScreenKeys::QuitPrompt, event, settings) == ScreenKeys::Yes) {
-        leaveToMenu();
+        if (!endsLoop())
+            leaveToMenu();
         return;
     }
     quitPrompt = false;
@@ -249,6 +276,8 @@ void Game::paint(QSize size)
             HitErrorMeter::paint(painter, size, judge().tally);
         if (settings.countInHeard())
             paintCountIn(painter, size);
+        if (practice)
+            paintPractice(painter, size);
         if (quitPrompt)
             paintQuitPrompt(painter, size);
     });
@@ -291,7 +320,7 @@ void Game::paintFlash(QPainter& painter, QSize size)
 // middle of the field, as the clicks count them.
 void Game::paintCountIn(QPainter& painter, QSize size)
 {
-    const int count = play->beat().countInAt(position);
+    const int count = play->countInAt(position);
     if (count == 0)
         return;
     painter.setFont(textFont(CountInPointSize));
@@ -310,4 +339,17 @@ void Game::paintQuitPrompt(QPainter& painter, QSize size)
     const int x = size.width() / 2 - metrics.horizontalAdvance(prompt) / 2;
     const int y = size.height() / 2 - metrics.height() / 2;
     host->drawText(painter, QPoint(x, y), prompt);
+}
+
+// Under the multiplier: what is practised, and which pass of a loop this
+// is.
+void Game::paintPractice(QPainter& painter, QSize)
+{
+    painter.setFont(textFont(StatusPointSize));
+    const int statusLines = 2 * painter.fontMetrics().height() + StatusMargin;
+    painter.setFont(textFont(PracticePointSize));
+    QString text = practice->description();
+    if (practice->loops)
+        text += QStringLiteral(", pass %1").arg(play->passes().size() + 1);
+    host->drawText(painter, QPoint(StatusMargin, statusLines + StatusMargin + painter.fontMetrics().height()), text);
 }

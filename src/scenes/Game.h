@@ -10,6 +10,7 @@
 
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -35,6 +36,10 @@ public:
     // In a song, F1 pauses first, as Escape does: the keys show over the
     // quit prompt.
     void showKeys(const QKeyEvent* event) override;
+
+    // A practice of the song in place of a play of it: set before the game
+    // starts. A practice is never entered in the records.
+    std::optional<PracticeSetup> practice;
 
     // The judging of this play; there once the game has started.
     const PlayJudge& judge() const { return play->judge; }
@@ -77,11 +82,15 @@ private:
     // The band hears of the play's clock as it stands now.
     void backingFollows();
     void showResults();
+    // A looped practice ends where the player quits it: the passes played
+    // so far, on the results screen.
+    bool endsLoop();
     QString enterTiming() const;
     void paintStatus(QPainter& painter, QSize size);
     void paintFlash(QPainter& painter, QSize size);
     void paintQuitPrompt(QPainter& painter, QSize size);
     void paintCountIn(QPainter& painter, QSize size);
+    void paintPractice(QPainter& painter, QSize size);
 };
 
 #endif

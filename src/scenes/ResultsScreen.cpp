@@ -48,6 +48,8 @@ const char* const EnteringText = "Entering this play in the records\u2026";
 const char* const InMemoryOnlyText = "This play is kept in this game only";
 const char* const NewBestScoreText = "New best score!";
 const char* const NewBestStreakText = "New best streak!";
+const char* const PracticeNotEnteredText = "A practice is not entered in the records";
+const char* const NoPassText = "No pass of the loop was played to its end";
 
 QFontMetrics metricsOf(int pointSize)
 {
@@ -166,14 +168,50 @@ void ResultsScreen::backToMenu()
 QList<ResultsScreen::Line> ResultsScreen::lines() const
 {
     const PlayTally& tally = play.tally;
-    QList<Line> lines{
-        { QStringLiteral("Difficulty"), Song::difficultyToText(play.song->difficulty) },
-        { QStringLiteral("Score"), QString::number(play.score) },
-        { QStringLiteral("Longest streak"), QString::number(play.longestStreak) },
-        { QStringLiteral("Notes struck"), QStringLiteral("%1 of %2").arg(tally.notesStruck()).arg(tally.notes()) },
-        { QStringLiteral("Failed beats"), QString::number(tally.failedBeats()) },
-        { QStringLiteral("Timing"), tallyTimingText(tally) },
-    };
+    QList<Line> lines;
+    if (play.practice) {
+        lines << Line{ QString(), play.practice->description() };
+        if (play.practice->loops)
+            return lines << passLines();
+    }
+    lines << Line{ QStringLiteral("Difficulty"), Song::difficultyToText(play.song->difficulty) }
+          << Line{ QStringLiteral("Score"), QString::number(play.score) }
+          << Line{ QStringLiteral("Longest streak"), QString::number(play.longestStreak) }
+          << Line{ QStringLiteral("Notes struck"), QStringLiteral("%1 of %2").arg(tally.notesStruck()).arg(tally.notes()) }
+          << Line{ QStringLiteral("Failed beats"), QString::number(tally.failedBeats()) }
+          << Line{ QStringLiteral("Timing"), tallyTimingText(tally) };
+    if (play.practice)
+        return lines << Line{ QString(), QString::fromLatin1(PracticeNotEnteredText) };
+    return lines << recordsLines();
+}
+
+// "Pass 2: 1600, 16 of 16, 0 failed": the score, the notes struck and the
+// failed beats of each pass; its timing beside it, in the player's
+// milliseconds.
+QList<ResultsScreen::Line> ResultsScreen::passLines() const
+{
+    QList<Line> lines;
+    if (play.passes.isEmpty())
+        return lines << Line{ QString(), QString::fromLatin1(NoPassText) };
+    const int first = std::max(0, int(play.passes.size()) - MostPassesShown);
+    if (first > 0)
+        lines << Line{ QString(), QStringLiteral("%1 passes, the last %2:").arg(play.passes.size()).arg(MostPassesShown) };
+    for (int i = first; i < play.passes.size(); ++i) {
+        const Play::Pass& pass = play.passes.at(i);
+        lines << Line{ QStringLiteral("Pass %1").arg(i + 1),
+                       QStringLiteral("%1, %2 of %3, %4 failed, %5")
+                           .arg(pass.score)
+                           .arg(pass.tally.notesStruck())
+                           .arg(pass.tally.notes())
+                           .arg(pass.tally.failedBeats())
+                           .arg(tallyTimingText(pass.tally)) };
+    }
+    return lines;
+}
+
+QList<ResultsScreen::Line> ResultsScreen::recordsLines() const
+{
+    QList<Line> lines;
     if (play.recordsEntry) {
         lines << Line{ QString(), QString::fromUtf8(EnteringText) };
         return lines;

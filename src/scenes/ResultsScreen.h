@@ -2,6 +2,7 @@
 #define RESULTSSCREEN_H
 
 #include "PlayTally.h"
+#include "PracticeSetup.h"
 #include "Records.h"
 #include "RecordsEntry.h"
 #include "SceneBase.h"
@@ -46,7 +47,19 @@ public:
         // Where the last plays kept running late or early: the line that
         // asks for a calibration.
         QString calibrateHint;
+        // A practice, never in the records; the passes of a loop played to
+        // their end.
+        struct Pass
+        {
+            int score = 0;
+            int longestStreak = 0;
+            PlayTally tally;
+        };
+        std::optional<PracticeSetup> practice;
+        QList<Pass> passes;
     };
+    // The most passes of a loop the screen lists: the last ones.
+    static constexpr int MostPassesShown = 6;
 
     ResultsScreen(const Play& play, BGSpinner* spinner);
 
@@ -92,6 +105,9 @@ private:
 
     // What the screen writes under its title, from top to bottom.
     QList<Line> lines() const;
+    QList<Line> recordsLines() const;
+    // A loop's passes, one line each, the last ones where there are many.
+    QList<Line> passLines() const;
     // The play's records, once its entry has ended.
     void takeRecordsEntry();
     void chooseNextSong();

@@ -47,6 +47,7 @@ QVector<Keys> table()
           // Shift+Tab comes as a key of its own.
           named({ { Qt::Key_Tab, NoModifier, A::NextOrder }, { Qt::Key_Backtab, NoModifier, A::OrderBefore } },
                 "the next / the previous order of the list"),
+          named({ { Qt::Key_F2, NoModifier, A::PracticeSetUp } }, "practise the song: slower, from a bar, a loop"),
           named({ { Qt::Key_F3, NoModifier, A::LeftOut } }, "the song files left out, and why"),
           kind(ScreenKeys::Typing, A::Type, "find a song by its name"),
           named({ { Qt::Key_Backspace, NoModifier, A::TakeBack } }, "take back a typed character"),
@@ -131,6 +132,15 @@ QVector<Keys> table()
         "Calibrate: the offset found",
         { UpDown, named({ { Qt::Key_Return, NoModifier, A::Choose } }, "use this offset, or try again"),
           named({ { Qt::Key_Escape, NoModifier, A::Back } }, "back to the options, the offset as it was") }
+    };
+    screens[ScreenKeys::Practice] = {
+        "Practice",
+        { named({ { Qt::Key_Up, NoModifier, A::Previous }, { Qt::Key_Down, NoModifier, A::Next } }, "choose a line"),
+          named({ { Qt::Key_Left, NoModifier, A::Less }, { Qt::Key_Right, NoModifier, A::More } },
+                "change it: the speed by 5 %, a bar by one, the loop on or off"),
+          named({ { Qt::Key_Return, NoModifier, A::Choose }, { Qt::Key_Enter, NoModifier, A::Choose } },
+                "start the practice"),
+          named({ { Qt::Key_Escape, NoModifier, A::Back } }, "back to the song list") }
     };
     return screens;
 }

@@ -33,6 +33,7 @@ public:
         OptionsNewKey,
         Calibration,
         CalibrationOutcome,
+        Practice,
         ScreenCount
     };
 
@@ -69,7 +70,8 @@ public:
         Details,
         NextOrder,
         OrderBefore,
-        LeftOut
+        LeftOut,
+        PracticeSetUp
     };
 
     // A key, with the modifiers held with it, and what it does.

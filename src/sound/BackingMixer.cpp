@@ -78,7 +78,7 @@ void BackingMixer::keepTail()
     tailAt = 0;
     if (!started || wasPaused)
         return;
-    renderBand(FadeFrames, nextMs, FrameMs);
+    renderBand(FadeFrames, nextMs, FrameMs * readClock().song.speed());
     for (int frame = 0; frame < FadeFrames; ++frame) {
         const float fade = 1.0f - float(frame) / FadeFrames;
         for (int channel = 0; channel < Channels; ++channel) {
@@ -121,10 +121,14 @@ void BackingMixer::mix(Uint8* stream, int bytes, double startedMs)
     if (!band && !countIn)
         return;
     const Clock now = readClock();
+    // A song practised slower plays fewer of its milliseconds in a frame:
+    // every sound still starts at its moment of the song and plays at its
+    // own pitch.
+    const double frameMs = FrameMs * now.song.speed();
     if (now.song.isPaused()) {
         if (!wasPaused && started) {
             const int fading = std::min(frames, int(FadeFrames));
-            renderBand(fading, nextMs, FrameMs);
+            renderBand(fading, nextMs, frameMs);
             addBand(samples, fading, true);
             for (BackingSource* source : { band, countIn }) {
                 if (source)
@@ -137,7 +141,7 @@ void BackingMixer::mix(Uint8* stream, int bytes, double startedMs)
 
     const double heardAt = startedMs + frames * FrameMs;
     const double targetMs = now.songMsAt(heardAt);
-    double stepMs = FrameMs;
+    double stepMs = frameMs;
     if (!started || wasPaused || std::abs(targetMs - nextMs) > JumpBoundMs) {
         const double runsFrom = now.runsFromMs();
         nextMs = !started || wasPaused ? justRunning(targetMs, runsFrom) : targetMs;
@@ -145,12 +149,12 @@ void BackingMixer::mix(Uint8* stream, int bytes, double startedMs)
             if (source)
                 source->jumpTo(nextMs);
         }
-        stepMs = stepToward(targetMs, frames);
+        stepMs = stepToward(targetMs, frames, frameMs);
         started = true;
         wasPaused = false;
         ++jumpCount;
     } else {
-        stepMs = stepToward(targetMs, frames);
+        stepMs = stepToward(targetMs, frames, frameMs);
     }
 
     const qint64 cpuBefore = threadNanoseconds();
@@ -170,14 +174,14 @@ double BackingMixer::justRunning(double targetMs, double runsFromMs)
     return targetMs - runsFromMs >= 0.0 && targetMs - runsFromMs <= JumpBoundMs ? runsFromMs : targetMs;
 }
 
-double BackingMixer::stepToward(double targetMs, int frames)
+double BackingMixer::stepToward(double targetMs, int frames, double frameMs)
 {
     const double behind = targetMs - nextMs;
     if (std::abs(behind) <= DriftBoundMs || frames <= 0)
-        return FrameMs;
+        return frameMs;
     // The whole way in this buffer where an eighth of it is enough.
-    const double wanted = FrameMs + behind / frames;
-    return std::clamp(wanted, FrameMs * (1.0 - MostEase), FrameMs * (1.0 + MostEase));
+    const double wanted = frameMs + behind / frames;
+    return std::clamp(wanted, frameMs * (1.0 - MostEase), frameMs * (1.0 + MostEase));
 }
 
 void BackingMixer::renderBand(int frames, double fromMs, double stepMs)

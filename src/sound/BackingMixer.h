@@ -97,8 +97,8 @@ private:
     // moment it did, unless that lies too far behind.
     static double justRunning(double targetMs, double runsFromMs);
     // The step of the buffer's frames that brings the band toward the
-    // song's moment `targetMs`.
-    double stepToward(double targetMs, int frames);
+    // song's moment `targetMs`, from a frame's `frameMs` of the song.
+    double stepToward(double targetMs, int frames, double frameMs);
     // Renders `frames` of the band into the scratch frames, mixed at their
     // gains, from the song's moment `fromMs` on.
     void renderBand(int frames, double fromMs, double stepMs);

@@ -10,6 +10,7 @@
 #include "LeftOutView.h"
 #include "MainMenu.h"
 #include "OptionsScreen.h"
+#include "PracticeScreen.h"
 #include "ResultsScreen.h"
 #include "ScreenKeys.h"
 #include "SongEditor.h"
@@ -77,6 +78,9 @@ QString stateOf(Honkarama* window)
     if (auto* options = qobject_cast<OptionsScreen*>(scene))
         state += QString(" %1 %2 %3 %4").arg(options->page).arg(options->selected).arg(options->waitingForLane)
                      .arg(options->valueOf(options->selectedRow()) + Settings::ofThisRun().valueText("key1"));
+    if (auto* practice = qobject_cast<PracticeScreen*>(scene))
+        state += QString(" %1 %2 %3 %4 %5").arg(practice->selected).arg(practice->setup.speedPercent)
+                     .arg(practice->setup.startBar).arg(practice->setup.loops).arg(practice->setup.loopLastBar);
     if (auto* calibration = qobject_cast<CalibrationScreen*>(scene))
         state += QString(" %1 %2 %3").arg(calibration->calibration.presses()).arg(bool(calibration->outcome))
                      .arg(calibration->selected);
@@ -235,6 +239,14 @@ void TestScreenKeys::show(Screen screen)
                 now += 600;
             }
         }
+        break;
+    }
+    case ScreenKeys::Practice: {
+        // On the speed, with room to go both ways.
+        playedSong = songNamed("Practised");
+        PracticeSetup setup;
+        setup.speedPercent = 75;
+        window->setScene(new PracticeScreen(&playedSong, new BGSpinner, setup));
         break;
     }
     case ScreenKeys::ScreenCount:

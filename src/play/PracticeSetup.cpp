@@ -55,6 +55,8 @@ double PracticeSetup::loopEndSlot(const SongBeat& beat) const
 QString PracticeSetup::description() const
 {
     QString text = QStringLiteral("Practice at %1 %").arg(speedPercent);
+    if (loops && loopLastBar == startBar)
+        return text + QStringLiteral(", bar %1 looped").arg(startBar);
     if (loops)
         return text + QStringLiteral(", bars %1 to %2 looped").arg(startBar).arg(loopLastBar);
     if (startBar > FirstBar)

@@ -50,8 +50,9 @@ public:
     double startSlot(const SongBeat& beat) const;
     double loopEndSlot(const SongBeat& beat) const;
 
-    // "Practice at 75 %, from bar 16"; ", bars 8 to 11 looped" for a
-    // loop; nothing of the bar where it starts at the song's start.
+    // "Practice at 75 %, from bar 16"; ", bars 8 to 11 looped" (", bar 8
+    // looped") for a loop; nothing of the bar where it starts at the
+    // song's start.
     QString description() const;
 
     bool operator==(const PracticeSetup& other) const;

@@ -6,7 +6,9 @@
 #include "GameClock.h"
 #include "Honkarama.h"
 #include "SDLSupport.h"
+#include "OverlayMetrics.h"
 #include "Settings.h"
+#include "ShownName.h"
 #include "Song.h"
 #include "SongSelect.h"
 
@@ -24,7 +26,10 @@ const int LabelValueGap = 24;
 // The chosen line is marked as the song list marks its song.
 const QColor HighlightColour(255, 236, 200, 200);
 const char* const TitleText = "Practice: %1";
-const char* const KeysText = "\u2191\u2193 line   \u2190\u2192 change   Return: start   Escape: back";
+const char* const KeysText = "\u2191\u2193 \u2190\u2192 choose  Return: start  Esc: back";
+const int TitlePointSize = 40;
+// The song's name in the title bar keeps clear of the window's edges.
+const int TitleMargin = 20;
 
 } // namespace
 
@@ -183,7 +188,12 @@ void PracticeScreen::paint(QSize size)
     paintMenuBackdrop(*spinner, size);
     host->paintOverlay([&](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
-        SongSelect::paintTitleBar(host, painter, size, QString::fromLatin1(TitleText).arg(song->name));
+        if (title.isNull()) {
+            const QFontMetrics metrics = overlayMetrics(FieldScene::textFont(TitlePointSize));
+            title = ShownName::fitting(QString::fromLatin1(TitleText).arg(song->name), metrics,
+                                       size.width() - 2 * TitleMargin);
+        }
+        SongSelect::paintTitleBar(host, painter, size, title);
         paintRows(painter, size);
         SongSelect::paintBottomBar(host, painter, size, QString::fromUtf8(KeysText));
     });

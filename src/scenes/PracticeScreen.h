@@ -39,6 +39,9 @@ public:
     PracticeSetup setup;
     int bars = 1;
     int selected = 0;
+    // "Practice: " and the song's name in the title bar, shortened once to
+    // fit it.
+    QString title;
 
 public slots:
     void keyPressEvent(QKeyEvent* event) override;

@@ -27,6 +27,12 @@ const int FrameIntervalMs = 20;
 const int LinePointSize = 30;
 const int TitlePointSize = 40;
 const int LineGap = 8;
+// A loop's passes, smaller, one under the other from the left.
+const int PassPointSize = 20;
+const int PassGap = 6;
+const int LoopGap = 24;
+// The title bar, as the song list draws it.
+const int TitleBarPadding = 20;
 // The labels end three eighths across the window, the values begin a
 // little right of them: room for the longest label on the left and the
 // longest value on the right.
@@ -169,11 +175,8 @@ QList<ResultsScreen::Line> ResultsScreen::lines() const
 {
     const PlayTally& tally = play.tally;
     QList<Line> lines;
-    if (play.practice) {
+    if (play.practice)
         lines << Line{ QString(), play.practice->description() };
-        if (play.practice->loops)
-            return lines << passLines();
-    }
     lines << Line{ QStringLiteral("Difficulty"), Song::difficultyToText(play.song->difficulty) }
           << Line{ QStringLiteral("Score"), QString::number(play.score) }
           << Line{ QStringLiteral("Longest streak"), QString::number(play.longestStreak) }
@@ -185,28 +188,51 @@ QList<ResultsScreen::Line> ResultsScreen::lines() const
     return lines << recordsLines();
 }
 
-// "Pass 2: 1600, 16 of 16, 0 failed": the score, the notes struck and the
-// failed beats of each pass; its timing beside it, in the player's
-// milliseconds.
-QList<ResultsScreen::Line> ResultsScreen::passLines() const
+QString ResultsScreen::passText(int number, const Play::Pass& pass)
 {
-    QList<Line> lines;
-    if (play.passes.isEmpty())
-        return lines << Line{ QString(), QString::fromLatin1(NoPassText) };
-    const int first = std::max(0, int(play.passes.size()) - MostPassesShown);
-    if (first > 0)
-        lines << Line{ QString(), QStringLiteral("%1 passes, the last %2:").arg(play.passes.size()).arg(MostPassesShown) };
-    for (int i = first; i < play.passes.size(); ++i) {
-        const Play::Pass& pass = play.passes.at(i);
-        lines << Line{ QStringLiteral("Pass %1").arg(i + 1),
-                       QStringLiteral("%1, %2 of %3, %4 failed, %5")
-                           .arg(pass.score)
-                           .arg(pass.tally.notesStruck())
-                           .arg(pass.tally.notes())
-                           .arg(pass.tally.failedBeats())
-                           .arg(tallyTimingText(pass.tally)) };
+    return QStringLiteral("Pass %1: %2 points, %3 of %4 struck, %5 failed, %6")
+        .arg(number)
+        .arg(pass.score)
+        .arg(pass.tally.notesStruck())
+        .arg(pass.tally.notes())
+        .arg(pass.tally.failedBeats())
+        .arg(tallyTimingText(pass.tally));
+}
+
+int ResultsScreen::passBaseline(int row, QSize)
+{
+    const QFontMetrics title = metricsOf(TitlePointSize);
+    const QFontMetrics line = metricsOf(LinePointSize);
+    const QFontMetrics pass = metricsOf(PassPointSize);
+    const int passesTop = title.height() + TitleBarPadding + LoopGap + line.height() + LoopGap;
+    return passesTop + row * (pass.height() + PassGap) + pass.ascent();
+}
+
+int ResultsScreen::loopLineBaseline(QSize)
+{
+    const QFontMetrics title = metricsOf(TitlePointSize);
+    return title.height() + TitleBarPadding + LoopGap + metricsOf(LinePointSize).ascent();
+}
+
+// What is practised across the top; under it the passes, one a line, the
+// last ones where there are more than fit. The chart pictures one play,
+// and a loop is many: the passes take the whole width.
+void ResultsScreen::paintPasses(QPainter& painter, QSize size)
+{
+    painter.setFont(FieldScene::textFont(LinePointSize));
+    const QString practice = play.practice->description();
+    host->drawText(painter,
+                   QPoint(size.width() / 2 - painter.fontMetrics().horizontalAdvance(practice) / 2,
+                          loopLineBaseline(size)),
+                   practice);
+    painter.setFont(FieldScene::textFont(PassPointSize));
+    if (play.passes.isEmpty()) {
+        host->drawText(painter, QPoint(PassMargin, passBaseline(0, size)), QString::fromLatin1(NoPassText));
+        return;
     }
-    return lines;
+    const int first = std::max(0, int(play.passes.size()) - MostPassesShown);
+    for (int i = first; i < play.passes.size(); ++i)
+        host->drawText(painter, QPoint(PassMargin, passBaseline(i - first, size)), passText(i + 1, play.passes.at(i)));
 }
 
 QList<ResultsScreen::Line> ResultsScreen::recordsLines() const
@@ -256,8 +282,12 @@ void ResultsScreen::paint(QSize size)
         if (title.isNull())
             title = ShownName::fitting(play.song->name, metricsOf(TitlePointSize), size.width() - 2 * TitleMargin);
         SongSelect::paintTitleBar(host, painter, size, title);
-        paintLines(painter, size);
-        TimingChart::paint(host, painter, size, play.tally);
+        if (play.practice && play.practice->loops) {
+            paintPasses(painter, size);
+        } else {
+            paintLines(painter, size);
+            TimingChart::paint(host, painter, size, play.tally);
+        }
         paintCalibrateHint(painter, size);
         SongSelect::paintBottomBar(host, painter, size, QString::fromLatin1(KeysText));
     });

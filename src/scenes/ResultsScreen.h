@@ -59,7 +59,14 @@ public:
         QList<Pass> passes;
     };
     // The most passes of a loop the screen lists: the last ones.
-    static constexpr int MostPassesShown = 6;
+    static constexpr int MostPassesShown = 10;
+    // "Pass 2: 1600 points, 16 of 16 struck, 0 failed, 3 ms late, ±5 ms",
+    // written at PassMargin on base line passBaseline(row) for the
+    // row'th pass shown; the practice over them on loopLineBaseline.
+    static QString passText(int number, const Play::Pass& pass);
+    static int passBaseline(int row, QSize size);
+    static int loopLineBaseline(QSize size);
+    static constexpr int PassMargin = 40;
 
     ResultsScreen(const Play& play, BGSpinner* spinner);
 
@@ -106,8 +113,7 @@ private:
     // What the screen writes under its title, from top to bottom.
     QList<Line> lines() const;
     QList<Line> recordsLines() const;
-    // A loop's passes, one line each, the last ones where there are many.
-    QList<Line> passLines() const;
+    void paintPasses(QPainter& painter, QSize size);
     // The play's records, once its entry has ended.
     void takeRecordsEntry();
     void chooseNextSong();

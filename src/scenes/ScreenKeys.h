@@ -24,7 +24,7 @@ public:
         SongList,
         SongListLeftOut,
         Game,
-        QuitPrompt,
+        PauseMenu,
         Results,
         Editor,
         EditorDetails,
@@ -69,7 +69,8 @@ public:
         Details,
         NextOrder,
         OrderBefore,
-        LeftOut
+        LeftOut,
+        Restart
     };
 
     // A key, with the modifiers held with it, and what it does.

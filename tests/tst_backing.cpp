@@ -379,7 +379,7 @@ void TestBacking::stoppedBandFadesOut_data()
 {
     QTest::addColumn<bool>("paused");
     QTest::newRow("the song left") << false;
-    QTest::newRow("the quit prompt") << true;
+    QTest::newRow("the pause menu") << true;
 }
 
 // A band stopped in the middle of a sound falls silent without a click:

@@ -48,26 +48,53 @@ void SongPlay::start(double at)
 
 void SongPlay::pause(double at)
 {
+    countIn.reset();
     clock.pause(at);
+}
+
+void SongPlay::resumeAfterCountIn(double at)
+{
+    if (!clock.isPaused())
+        return;
+    countIn.emplace(songBeat, clock.speed(), clock.positionAt(at), at);
+    endCountInBy(at);
+}
+
+bool SongPlay::isCountingInAt(double at)
+{
+    endCountInBy(at);
+    return bool(countIn);
+}
+
+void SongPlay::endCountInBy(double at)
+{
+    if (!countIn || !countIn->isOverAt(at))
+        return;
+    clock.resume(countIn->resumesAt());
+    countIn.reset();
 }
 
 void SongPlay::resume(double at)
 {
+    countIn.reset();
     clock.resume(at);
 }
 
 void SongPlay::press(int note, const KeyTime& key)
 {
+    endCountInBy(key.at);
     judge.press(note, judgedPosition(key));
 }
 
 void SongPlay::release(int note, const KeyTime& key)
 {
+    endCountInBy(key.at);
     judge.release(note, judgedPosition(key));
 }
 
 void SongPlay::tick(double now)
 {
+    endCountInBy(now);
     // A pass of a loop is over once its judging has come to the end of the
     // loop's last bar; the next one counts in from the moment it did.
     while (loopEnd && !clock.isPaused() && judgedPositionAt(now - DecisionLagMs) >= double(*loopEnd))

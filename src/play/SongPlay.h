@@ -4,6 +4,7 @@
 #include "KeyClock.h"
 #include "PlayJudge.h"
 #include "PracticeSetup.h"
+#include "ResumeCountIn.h"
 #include "SongBeat.h"
 #include "SongClock.h"
 #include "Song.h"
@@ -51,9 +52,21 @@ public:
 
     // The lead-in starts at `at` of the key clock.
     void start(double at);
+    // A pause stands the song still from `at` on; a pause in the count-in
+    // after one ends the count-in, the song still where it stood.
     void pause(double at);
+    // The song runs on from `at` at once.
     void resume(double at);
+    // The song runs on after the count-in that starts at `at`
+    // (ResumeCountIn); until it is over the song stands still.
+    void resumeAfterCountIn(double at);
     bool isPaused() const { return clock.isPaused(); }
+    // The count-in after a pause, while it lasts.
+    const std::optional<ResumeCountIn>& resumeCountIn() const { return countIn; }
+    // Whether the song still stands still for the count-in at `at`: the
+    // song runs on the moment it ends, whenever the game next hears of the
+    // key clock (a tick, a key).
+    bool isCountingInAt(double at);
 
     void press(int note, const KeyTime& key);
     void release(int note, const KeyTime& key);
@@ -104,6 +117,10 @@ private:
     double judgedPosition(const KeyTime& key) const;
     double judgedPositionAt(double at) const;
 
+    // The clock runs on from the end of the count-in, once `at` is past it.
+    void endCountInBy(double at);
+
+    std::optional<ResumeCountIn> countIn;
     SongClock clock;
     int inputOffsetMs;
     PlayEvents* events;

@@ -1,13 +1,18 @@
 #include "Game.h"
 
+#include "DataFiles.h"
 #include "GameFolders.h"
 #include "HitErrorMeter.h"
 #include "Honkarama.h"
+#include "OverlayMetrics.h"
+#include "PictureFrame.h"
 #include "RecordsEntry.h"
+#include "PracticeScreen.h"
 #include "ResultsScreen.h"
+#include "SDLSupport.h"
 #include "Song.h"
+#include "SongSelect.h"
 #include "TimingHistory.h"
-#include "GameFolders.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -21,8 +26,24 @@ namespace {
 const int FlashMs = 1000;
 const char* const ScoreTemplate = "000000000";
 const char* const MissedText = "MISSED";
-const char* const QuitPromptText = "Really Quit? (y)";
+const char* const PausedText = "Paused";
+const char* const RestartKeyText = "F5";
 const QColor VeilColour(0, 0, 0, 200);
+// The chosen entry of the pause menu stands on a lighter band; an entry
+// that cannot be taken is grey.
+const QColor ChosenBandColour(255, 255, 255, 60);
+const QColor GreyedColour(120, 120, 120);
+const QColor GreyedShadow(0, 0, 0);
+const QPointF GreyedShadowOffset(3.0, 3.0);
+const int PauseEntryPointSize = 36;
+const int PauseKeyPointSize = 24;
+const int PauseEntryGap = 14;
+const int PauseFirstEntryBelowTitle = 40;
+const int PauseKeyGap = 30;
+// The count-in's clicks are handed to the mixer this far ahead of each; a
+// click more than a little late is better left out.
+const double HandOverAheadMs = 60.0;
+const double LateClickMs = 10.0;
 const int StatusMargin = 10;
 const int FlashBaseline = 100;
 const int StatusPointSize = 30;
@@ -31,6 +52,29 @@ const int CountInPointSize = 120;
 const int PracticePointSize = 20;
 
 } // namespace
+
+const QVector<Game::PauseEntry>& Game::pauseEntries()
+{
+    static const QVector<PauseEntry> entries{ Resume, Restart, Practice, QuitToSongList, QuitToMainMenu };
+    return entries;
+}
+
+QString Game::pauseEntryText(PauseEntry entry)
+{
+    switch (entry) {
+    case Resume:
+        return QStringLiteral("Resume");
+    case Restart:
+        return QStringLiteral("Restart");
+    case Practice:
+        return QStringLiteral("Practice\u2026");
+    case QuitToSongList:
+        return QStringLiteral("Quit to the song list");
+    case QuitToMainMenu:
+        return QStringLiteral("Quit to the main menu");
+    }
+    return QString();
+}
 
 Game::Game()
 {
@@ -43,18 +87,31 @@ Game::~Game() = default;
 // so it takes in the time the game took to set up.
 void Game::start()
 {
-    play = std::make_unique<SongPlay>(*song, settings.inputOffsetMs(), static_cast<PlayEvents*>(this),
-                                      practice.value_or(PracticeSetup()));
-    if (practice)
-        practice = play->practice();
-    const double now = keyClockNow();
-    play->start(startKeyAt.value_or(now));
-    position = play->positionAt(now);
     backing = std::make_unique<Backing>(*song, GameFolders::ofThisRun());
-    backing->play(play->songClock(), host->keyClock, settings.countInHeard(), settings.backingVolumePercent(),
-                  play->startSlot());
+    clickSample = std::make_unique<SDLAudioObject>(nullptr);
+    const QString clickFile = GameFolders::ofThisRun().dataFile(DataFiles::Click);
+    if (!clickSample->load(clickFile))
+        qWarning("Failed to load %s (%s)", qPrintable(clickFile), qPrintable(clickSample->whyNotLoaded));
+    // As loud as the band's count-in before the song.
+    clickSample->setVolume(
+        SDLAudioObject::volumeOfPercent(qRound(settings.backingVolumePercent() * Backing::GrooveGain)));
+    resumeClicks = std::make_unique<ClickTrack>(*clickSample);
+    beginPlay(startKeyAt.value_or(keyClockNow()));
     timer.start(TickIntervalMs);
     spinner.start();
+}
+
+void Game::beginPlay(double at)
+{
+    play = std::make_unique<SongPlay>(*song, settings.inputOffsetMs(), static_cast<PlayEvents*>(this),
+                                      practice.value_or(PracticeSetup()));
+    // The set-up as the song takes it: its bars within the song's.
+    if (practice)
+        practice = play->practice();
+    play->start(at);
+    position = play->positionAt(keyClockNow());
+    backing->play(play->songClock(), host->keyClock, settings.countInHeard(), settings.backingVolumePercent(),
+                  play->startSlot());
 }
 
 void Game::backingFollows()
@@ -87,10 +144,18 @@ void Game::timeout()
     // no timer's. A key can end the game.
     const QPointer<Game> stillPlaying(this);
     QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
-    if (!stillPlaying || quitPrompt)
+    if (!stillPlaying || paused)
         return;
 
     const double now = keyClockNow();
+    // Through the count-in after a pause the field stands still; the song
+    // runs on from the moment it ends.
+    if (play->isCountingInAt(now)) {
+        handOverClicks(now);
+        resumeCountShown = play->resumeCountIn()->countAt(now);
+        return;
+    }
+    resumeCountShown = 0;
     position = play->positionAt(now);
     if (play->isOver(now)) {
         play->finish(now);
@@ -193,16 +258,24 @@ void Game::keyPressEvent(QKeyEvent* event)
     if (event->isAutoRepeat())
         return;
     const KeyTime key = keyTimeOf(event);
-    if (quitPrompt) {
-        answerQuitPrompt(event, key);
+    if (paused) {
+        answerPauseMenu(event, key);
         return;
     }
     switch (ScreenKeys::actionOf(ScreenKeys::Game, event, settings)) {
     case ScreenKeys::Back:
-        // The song stands still from the moment Escape went down.
+        // The song stands still from the moment Escape went down; in the
+        // count-in after a pause, it still stands where it paused.
         pauseAt(key.at);
         break;
+    case ScreenKeys::Restart:
+        restartAt(key.at);
+        break;
     case ScreenKeys::PlayNote:
+        // The count-in gives the fingers time to find their keys: they
+        // blow nothing until the song runs on.
+        if (play->isCountingInAt(key.at))
+            break;
         if (const int note = playKeyNote(event->key())) {
             play->press(note, key);
             activeNote = judge().shownNote();
@@ -215,7 +288,10 @@ void Game::keyPressEvent(QKeyEvent* event)
 
 void Game::pauseAt(double at)
 {
-    quitPrompt = true;
+    paused = true;
+    pauseSelected = 0;
+    resumeCountShown = 0;
+    resumeClicks->stop();
     play->pause(at);
     backingFollows();
     position = play->positionAt(at);
@@ -223,38 +299,167 @@ void Game::pauseAt(double at)
 
 ScreenKeys::Screen Game::keysScreen() const
 {
-    return quitPrompt ? ScreenKeys::QuitPrompt : ScreenKeys::Game;
+    return paused ? ScreenKeys::PauseMenu : ScreenKeys::Game;
 }
 
 void Game::showKeys(const QKeyEvent* event)
 {
-    if (!quitPrompt)
+    if (!paused)
         pauseAt(keyTimeOf(event).at);
     FieldScene::showKeys(event);
 }
 
-// Y leaves; any other key resumes, the song running on from the moment it
-// went down, so the paused time does not count.
-void Game::answerQuitPrompt(const QKeyEvent* event, const KeyTime& key)
+void Game::windowDeactivated()
 {
-    if (ScreenKeys::actionOf(ScreenKeys::QuitPrompt, event, settings) == ScreenKeys::Yes) {
-        if (!endsLoop())
-            leaveToMenu();
-        return;
+    if (!paused && play)
+        pauseAt(keyClockNow());
+}
+
+bool Game::canChoose(PauseEntry) const
+{
+    return true;
+}
+
+// Up and Down choose, passing over what cannot be taken; Return takes the
+// choice. Escape resumes, Y quits to the main menu, F5 restarts; the play
+// keys and every other key do nothing.
+void Game::answerPauseMenu(const QKeyEvent* event, const KeyTime& key)
+{
+    switch (ScreenKeys::actionOf(ScreenKeys::PauseMenu, event, settings)) {
+    case ScreenKeys::Previous:
+        moveChoice(-1);
+        break;
+    case ScreenKeys::Next:
+        moveChoice(1);
+        break;
+    case ScreenKeys::Choose:
+        takeChoice(key);
+        break;
+    case ScreenKeys::Back:
+        resumeAt(key.at);
+        break;
+    case ScreenKeys::Restart:
+        restartAt(key.at);
+        break;
+    case ScreenKeys::Yes:
+        leaveToMenu();
+        break;
+    default:
+        break;
     }
-    quitPrompt = false;
-    play->resume(key.at);
+}
+
+void Game::moveChoice(int step)
+{
+    const int count = pauseEntries().size();
+    int next = pauseSelected;
+    do
+        next = (next + step + count) % count;
+    while (!canChoose(pauseEntries().at(next)) && next != pauseSelected);
+    pauseSelected = next;
+}
+
+void Game::takeChoice(const KeyTime& key)
+{
+    switch (pauseChoice()) {
+    case Resume:
+        resumeAt(key.at);
+        break;
+    case Restart:
+        restartAt(key.at);
+        break;
+    case Practice:
+        openPractice();
+        break;
+    case QuitToSongList:
+        quitToSongList();
+        break;
+    case QuitToMainMenu:
+        leaveToMenu();
+        break;
+    }
+}
+
+// The count-in starts the moment the resuming key went down; the song
+// stands still through it, so the paused time does not count.
+void Game::resumeAt(double at)
+{
+    paused = false;
+    play->resumeAfterCountIn(at);
+    clicksHanded = 0;
+    const double now = keyClockNow();
+    if (play->isCountingInAt(now)) {
+        handOverClicks(now);
+        resumeCountShown = play->resumeCountIn()->countAt(now);
+    }
     backingFollows();
+}
+
+// The same song from its lead-in: score, streak and flashes from nothing,
+// the band from its start.
+void Game::restartAt(double at)
+{
+    paused = false;
+    missed = false;
+    factorRaised = false;
+    resumeCountShown = 0;
+    resumeClicks->stop();
+    vuvuzela.stop();
+    beginPlay(at);
+    activeNote = judge().shownNote();
+}
+
+// The practice set-up of this song, from where it paused: it starts two bars before the bar the song stands in, at the
+// speed of the practice going on; a loop being practised stays as it is.
+void Game::openPractice()
+{
+    PracticeSetup setup = PracticeSetup::fromPause(*song, position);
+    if (practice && practice->loops)
+        setup = *practice;
+    else if (practice)
+        setup.speedPercent = practice->speedPercent;
+    // The game is deleted inside setScene.
+    host->setScene(new PracticeScreen(song, new BGSpinner, setup));
+}
+
+// A looped practice ends here, with its passes on the results screen,
+// whose Return goes on to the song list.
+void Game::quitToSongList()
+{
+    if (endsLoop())
+        return;
+    SongSelect* selection = new SongSelect(new Game, new BGSpinner);
+    selection->highlightSong(song);
+    // The game is deleted inside setScene.
+    host->setScene(selection);
+}
+
+void Game::handOverClicks(double now)
+{
+    const std::optional<ResumeCountIn>& countIn = play->resumeCountIn();
+    if (!countIn || !settings.countInHeard())
+        return;
+    const QVector<double>& clicks = countIn->clicks();
+    for (; clicksHanded < clicks.size(); ++clicksHanded) {
+        const double inMs = clicks.at(clicksHanded) - now;
+        if (inMs > HandOverAheadMs)
+            return;
+        if (inMs > -LateClickMs)
+            resumeClicks->clickIn(inMs);
+    }
 }
 
 void Game::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->isAutoRepeat() || quitPrompt)
+    if (event->isAutoRepeat() || paused)
         return;
     const int note = playKeyNote(event->key());
     if (note == 0)
         return;
-    play->release(note, keyTimeOf(event));
+    const KeyTime key = keyTimeOf(event);
+    if (play->isCountingInAt(key.at))
+        return;
+    play->release(note, key);
     activeNote = judge().shownNote();
 }
 
@@ -274,12 +479,14 @@ void Game::paint(QSize size)
             paintFlash(painter, size);
         if (settings.showsHitErrorMeter())
             HitErrorMeter::paint(painter, size, judge().tally);
-        if (settings.countInHeard())
+        if (resumeCountShown > 0)
+            paintCount(painter, size, resumeCountShown);
+        else if (settings.countInHeard())
             paintCountIn(painter, size);
         if (practice)
             paintPractice(painter, size);
-        if (quitPrompt)
-            paintQuitPrompt(painter, size);
+        if (paused)
+            paintPauseMenu(painter, size);
     });
 }
 
@@ -320,7 +527,11 @@ void Game::paintFlash(QPainter& painter, QSize size)
 // middle of the field, as the clicks count them.
 void Game::paintCountIn(QPainter& painter, QSize size)
 {
-    const int count = play->countInAt(position);
+    paintCount(painter, size, play->countInAt(position));
+}
+
+void Game::paintCount(QPainter& painter, QSize size, int count)
+{
     if (count == 0)
         return;
     painter.setFont(textFont(CountInPointSize));
@@ -331,14 +542,51 @@ void Game::paintCountIn(QPainter& painter, QSize size)
     host->drawText(painter, QPoint(x, y), text);
 }
 
-void Game::paintQuitPrompt(QPainter& painter, QSize size)
+// Over the veil: "Paused", and the entries under it, the chosen one on a
+// lighter band, with F5 beside Restart.
+void Game::paintPauseMenu(QPainter& painter, QSize size)
 {
     painter.fillRect(QRect(0, 0, size.width(), size.height()), QBrush(VeilColour));
-    const QString prompt = QString::fromLatin1(QuitPromptText);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int x = size.width() / 2 - metrics.horizontalAdvance(prompt) / 2;
-    const int y = size.height() / 2 - metrics.height() / 2;
-    host->drawText(painter, QPoint(x, y), prompt);
+    painter.setFont(textFont(FlashPointSize));
+    const QString title = QString::fromLatin1(PausedText);
+    host->drawText(painter, QPoint(size.width() / 2 - painter.fontMetrics().horizontalAdvance(title) / 2, PausedBaseline),
+                   title);
+
+    const QFont entryFont = textFont(PauseEntryPointSize);
+    const QFontMetrics metrics = overlayMetrics(entryFont);
+    const QFont keyFont = textFont(PauseKeyPointSize);
+    for (int i = 0; i < pauseEntries().size(); ++i) {
+        const PauseEntry entry = pauseEntries().at(i);
+        const QString text = pauseEntryText(entry);
+        const int x = pauseEntryLeft(entry);
+        const int y = pauseEntryBaseline(i);
+        if (i == pauseSelected)
+            painter.fillRect(QRect(0, y - metrics.ascent() - PauseEntryGap / 2, size.width(),
+                                   metrics.height() + PauseEntryGap),
+                             ChosenBandColour);
+        painter.setFont(entryFont);
+        if (canChoose(entry))
+            host->drawText(painter, QPoint(x, y), text);
+        else
+            host->drawText(painter, QPointF(x, y), text, { GreyedColour, GreyedShadow, GreyedShadowOffset });
+        if (entry == Restart) {
+            painter.setFont(keyFont);
+            host->drawText(painter, QPoint(x + metrics.horizontalAdvance(text) + PauseKeyGap, y),
+                           QString::fromLatin1(RestartKeyText));
+        }
+    }
+}
+
+int Game::pauseEntryBaseline(int index)
+{
+    const QFontMetrics metrics = overlayMetrics(textFont(PauseEntryPointSize));
+    return PausedBaseline + PauseFirstEntryBelowTitle + metrics.ascent() + index * (metrics.height() + PauseEntryGap);
+}
+
+int Game::pauseEntryLeft(PauseEntry entry)
+{
+    const QFontMetrics metrics = overlayMetrics(textFont(PauseEntryPointSize));
+    return PictureFrame::PictureWidth / 2 - metrics.horizontalAdvance(pauseEntryText(entry)) / 2;
 }
 
 // Under the multiplier: what is practised, and which pass of a loop this

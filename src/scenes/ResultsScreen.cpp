@@ -3,6 +3,7 @@
 #include "BGSpinner.h"
 #include "FieldScene.h"
 #include "Game.h"
+#include "GameClock.h"
 #include "Honkarama.h"
 #include "MainMenu.h"
 #include "OverlayMetrics.h"
@@ -47,7 +48,7 @@ const int CalibrateHintGap = 4;
 const QColor CalibrateHintColour(167, 19, 19);
 const QColor CalibrateHintShadow(0, 0, 0);
 const QPointF CalibrateHintShadowOffset(2.0, 2.0);
-const char* const KeysText = "Return: songs    Escape: main menu";
+const char* const KeysText = "Return: songs    R: play again    Escape: main menu";
 const char* const NoRecordsText = "No records are kept in this game";
 const char* const NotEnteredText = "This play is not in the records";
 const char* const EnteringText = "Entering this play in the records\u2026";
@@ -148,6 +149,11 @@ void ResultsScreen::keyPressEvent(QKeyEvent* event)
     case ScreenKeys::Choose:
         chooseNextSong();
         break;
+    case ScreenKeys::Restart:
+        // The song starts from the moment the key went down, as from the
+        // song list.
+        playAgain(host->keyClock.take(event->timestamp(), GameClock::nowMs()).at);
+        break;
     case ScreenKeys::Back:
         backToMenu();
         break;
@@ -164,6 +170,21 @@ void ResultsScreen::chooseNextSong()
     selection->highlightSong(play.song);
     // This screen is deleted inside setScene, its spinner handed on.
     host->setScene(selection);
+}
+
+void ResultsScreen::playAgain(double at)
+{
+    Game* game = new Game;
+    game->setSong(const_cast<Song*>(play.song));
+    // A practice again, as it was set up.
+    game->practice = play.practice;
+    game->setStartKey(at);
+    // The game turns a spinner of its own.
+    delete spinner;
+    spinner = nullptr;
+    host->noise->pause();
+    // This screen is deleted inside setScene.
+    host->setScene(game);
 }
 
 void ResultsScreen::backToMenu()

@@ -18,8 +18,10 @@ class Song;
 
 // How the song just played went, shown when its run-out ends: the score,
 // the longest streak, the notes struck, the failed beats, the timing of
-// the hits (in figures, and pictured beside them) and the song's records. Return goes to the song list with the
-// song highlighted, to play it again or another; Escape to the main menu.
+// the hits (in figures, and pictured beside them) and the song's records.
+// Return goes to the song list with the song highlighted, to play it again
+// or another; R (or F5) plays the same song again at once; Escape goes to
+// the main menu.
 class ResultsScreen : public SceneBase
 {
     Q_OBJECT
@@ -117,6 +119,9 @@ private:
     // The play's records, once its entry has ended.
     void takeRecordsEntry();
     void chooseNextSong();
+    // The same song again, from its lead-in, starting at `at` of the key
+    // clock: every new play of it from this screen starts here.
+    void playAgain(double at);
     void backToMenu();
     void paintLines(QPainter& painter, QSize size);
     void paintCalibrateHint(QPainter& painter, QSize size);

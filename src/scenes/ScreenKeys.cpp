@@ -62,14 +62,21 @@ QVector<Keys> table()
     screens[ScreenKeys::Game] = {
         "Game",
         { kind(ScreenKeys::PlayKeys, A::PlayNote, "blow the note of that lane; hold it for a held note"),
-          named({ { Qt::Key_Escape, NoModifier, A::Back } }, "pause, and ask whether to quit") }
+          named({ { Qt::Key_Escape, NoModifier, A::Back } }, "pause: the pause menu"),
+          named({ { Qt::Key_F5, NoModifier, A::Restart } }, "restart the song from its lead-in") }
     };
-    screens[ScreenKeys::QuitPrompt] = { "Really quit?",
-                                        { named({ { Qt::Key_Y, NoModifier, A::Yes } }, "quit to the main menu"),
-                                          kind(ScreenKeys::AnyOtherKey, A::AnyOther, "play on") } };
+    screens[ScreenKeys::PauseMenu] = {
+        "Pause menu",
+        { UpDown, named({ { Qt::Key_Return, NoModifier, A::Choose } }, "take the choice"),
+          named({ { Qt::Key_Escape, NoModifier, A::Back } }, "resume, after a count-in of 3, 2, 1"),
+          named({ { Qt::Key_F5, NoModifier, A::Restart } }, "restart the song from its lead-in"),
+          named({ { Qt::Key_Y, NoModifier, A::Yes } }, "quit to the main menu") }
+    };
     screens[ScreenKeys::Results] = {
         "Results",
         { named({ { Qt::Key_Return, NoModifier, A::Choose } }, "the song list, the song just played chosen"),
+          named({ { Qt::Key_R, NoModifier, A::Restart }, { Qt::Key_F5, NoModifier, A::Restart } },
+                "play the same song again"),
           named({ { Qt::Key_Escape, NoModifier, A::Back } }, "the main menu") }
     };
     screens[ScreenKeys::Editor] = {

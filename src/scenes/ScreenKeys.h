@@ -24,7 +24,7 @@ public:
         SongList,
         SongListLeftOut,
         Game,
-        QuitPrompt,
+        PauseMenu,
         Results,
         Editor,
         EditorDetails,
@@ -71,7 +71,8 @@ public:
         NextOrder,
         OrderBefore,
         LeftOut,
-        PracticeSetUp
+        PracticeSetUp,
+        Restart
     };
 
     // A key, with the modifiers held with it, and what it does.

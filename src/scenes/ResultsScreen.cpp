@@ -55,7 +55,6 @@ const char* const EnteringText = "Entering this play in the records\u2026";
 const char* const InMemoryOnlyText = "This play is kept in this game only";
 const char* const NewBestScoreText = "New best score!";
 const char* const NewBestStreakText = "New best streak!";
-const char* const PracticeNotEnteredText = "A practice is not entered in the records";
 const char* const NoPassText = "No pass of the loop was played to its end";
 
 QFontMetrics metricsOf(int pointSize)
@@ -196,16 +195,16 @@ QList<ResultsScreen::Line> ResultsScreen::lines() const
 {
     const PlayTally& tally = play.tally;
     QList<Line> lines;
-    if (play.practice)
-        lines << Line{ QString(), play.practice->description() };
     lines << Line{ QStringLiteral("Difficulty"), Song::difficultyToText(play.song->difficulty) }
           << Line{ QStringLiteral("Score"), QString::number(play.score) }
           << Line{ QStringLiteral("Longest streak"), QString::number(play.longestStreak) }
           << Line{ QStringLiteral("Notes struck"), QStringLiteral("%1 of %2").arg(tally.notesStruck()).arg(tally.notes()) }
           << Line{ QStringLiteral("Failed beats"), QString::number(tally.failedBeats()) }
           << Line{ QStringLiteral("Timing"), tallyTimingText(tally) };
+    // A practice is never entered in the records: what was practised
+    // stands in their place.
     if (play.practice)
-        return lines << Line{ QString(), QString::fromLatin1(PracticeNotEnteredText) };
+        return lines << Line{ QString(), play.practice->description() };
     return lines << recordsLines();
 }
 

@@ -81,10 +81,10 @@ struct SongStart
     double msPerSlot = 0.0;
     double startsAt = 0.0;
 
-    SongStart(int bpm, double startsAtSlot)
-        : clock(bpm, startsAtSlot)
+    SongStart(int bpm, double startsAtSlot, int speedPercent = SongClock::FullSpeed)
+        : clock(bpm, startsAtSlot, speedPercent)
         , startedMs(GameClock::nowMs())
-        , msPerSlot(60000.0 / bpm)
+        , msPerSlot(60000.0 / bpm * SongClock::FullSpeed / speedPercent)
         , startsAt(startsAtSlot)
     {
         clock.start(startedMs);
@@ -202,14 +202,20 @@ void TestBacking::soundsWhereTheClockPutsThem_data()
     QTest::addColumn<int>("fileRate");
     // The band's sounds, one every so many slotCount.
     QTest::addColumn<double>("slotsApart");
-    QTest::newRow("MIDI, a slot a beat") << Band::Midi << 120 << 0 << 1.0;
+    QTest::addColumn<int>("speedPercent");
+    QTest::newRow("MIDI, a slot a beat") << Band::Midi << 120 << 0 << 1.0 << 100;
     // Sixteenths at 480 a minute: a beat of 120, four beats of lead-in.
-    QTest::newRow("MIDI, four slotCount a beat") << Band::Midi << 480 << 0 << 4.0;
-    QTest::newRow("Ogg Vorbis at the mixer's rate") << Band::Ogg << 120 << 44100 << 1.0;
-    QTest::newRow("Ogg Vorbis at 48000 Hz") << Band::Ogg << 120 << 48000 << 1.0;
+    QTest::newRow("MIDI, four slotCount a beat") << Band::Midi << 480 << 0 << 4.0 << 100;
+    QTest::newRow("Ogg Vorbis at the mixer's rate") << Band::Ogg << 120 << 44100 << 1.0 << 100;
+    QTest::newRow("Ogg Vorbis at 48000 Hz") << Band::Ogg << 120 << 48000 << 1.0 << 100;
     // Kick or snare on every beat; the hi-hat between is too soft to tell
     // beside them.
-    QTest::newRow("the drum groove") << Band::Groove << 150 << 0 << 1.0;
+    QTest::newRow("the drum groove") << Band::Groove << 150 << 0 << 1.0 << 100;
+    // A song practised slower: the synthesiser's notes, the drums and the
+    // count-in where the slower clock puts them, every sound at its own
+    // pitch, none of them skipped or jumped to.
+    QTest::newRow("MIDI at half speed") << Band::Midi << 200 << 0 << 1.0 << 50;
+    QTest::newRow("the drum groove at 75 %") << Band::Groove << 150 << 0 << 1.0 << 75;
 }
 
 void TestBacking::soundsWhereTheClockPutsThem()
@@ -218,6 +224,7 @@ void TestBacking::soundsWhereTheClockPutsThem()
     QFETCH(int, bpm);
     QFETCH(int, fileRate);
     QFETCH(double, slotsApart);
+    QFETCH(int, speedPercent);
     const SongBeat beat(bpm);
     const int beats = 12;
     const int slotCount = int(beats * beat.slotsPerBeat());
@@ -236,7 +243,8 @@ void TestBacking::soundsWhereTheClockPutsThem()
     QVERIFY(recording.open(dir.filePath("mixed.raw"), BufferFrames));
     Backing backing(song, testFolders(dir));
     QCOMPARE(int(backing.kind()), band == Band::Midi ? int(Backing::Midi) : band == Band::Ogg ? int(Backing::Ogg) : int(Backing::Groove));
-    const SongStart start(bpm, -beat.leadInSlots());
+    const SongStart start(bpm, -beat.leadInSlots(), speedPercent);
+    const quint64 jumpsBefore = BackingMixer::ofTheMixer().jumps();
     backing.play(start.clock, KeyClock(), true, Settings::MaxVolumePercent);
     listen(recording, int(start.momentOf(slotCount) - GameClock::nowMs()) + 500);
     backing.stop();
@@ -267,6 +275,9 @@ void TestBacking::soundsWhereTheClockPutsThem()
           played.largestMs, tolerance, (unsigned long long)BackingMixer::ofTheMixer().jumps());
     QCOMPARE(played.matched, moments.size());
     QCOMPARE(played.strays, 0);
+    // The band went to the song's moment once, as it started, and followed
+    // the clock from there.
+    QCOMPARE(BackingMixer::ofTheMixer().jumps() - jumpsBefore, quint64(1));
 }
 
 void TestBacking::findsTheBackingBesideTheSong_data()

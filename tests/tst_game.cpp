@@ -11,6 +11,7 @@
 #include "GameFolders.h"
 #include "MixWatch.h"
 #include "Records.h"
+#include "PracticeScreen.h"
 #include "ResultsScreen.h"
 #include "SongLibrary.h"
 #include "SongSelect.h"
@@ -59,6 +60,8 @@ private slots:
     void countInShowsTheBeatsBeforeTheSong();
     void pauseMenuKeys_data();
     void pauseMenuKeys();
+    void practiceFromThePauseMenu_data();
+    void practiceFromThePauseMenu();
     void resumeCountsInAndRunsOnWhereItPaused();
     void windowLosingTheKeyboardPauses();
     void restartStartsTheLeadInAgain();
@@ -479,6 +482,32 @@ void TestGame::pauseMenuKeys()
     QTEST(replay.game->position, "position");
     QCOMPARE(replay.game->judge().tally.hits(), 0);
     QCOMPARE(replay.sounding(), 0);
+}
+
+// Practice… at the pause menu sets up a practice of the song that starts
+// two bars before the bar it paused in, at full speed, without a loop.
+void TestGame::practiceFromThePauseMenu_data()
+{
+    QTest::addColumn<QString>("pausedAt");
+    QTest::addColumn<int>("startBar");
+    QTest::newRow("in bar 11") << "@41.2" << 9;
+    QTest::newRow("on the first slot of bar 3") << "@8" << 1;
+    QTest::newRow("in bar 2") << "@5" << 1;
+    QTest::newRow("in the lead-in") << "@-3" << 1;
+}
+
+void TestGame::practiceFromThePauseMenu()
+{
+    QFETCH(QString, pausedAt);
+    Song song = songOf(restsWith(80, { { 5, 1 }, { 50, 1 } }));
+    SongLibrary::ofThisRun().setSongs({ song });
+    Replay replay(window, &SongLibrary::ofThisRun().at(0));
+    replay.play(pausedAt + " +Esc +Down +Down +Return");
+    auto* setUp = qobject_cast<PracticeScreen*>(window->currentScene);
+    QVERIFY(setUp);
+    QTEST(setUp->setup.startBar, "startBar");
+    QCOMPARE(setUp->setup.speedPercent, 100);
+    QVERIFY(!setUp->setup.loops);
 }
 
 // Escape stops the song at the moment it went down; the key that resumes

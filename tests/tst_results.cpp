@@ -59,6 +59,7 @@ private slots:
     void chartsTheTiming();
     void keysLeadOn_data();
     void keysLeadOn();
+    void rPractisesAgainAsSetUp();
     void aSongRunOutShowsItsResults();
 
 private:
@@ -398,6 +399,31 @@ void TestResults::keysLeadOn()
         QCOMPARE(menu->spinner, spinner.data());
         QVERIFY(window->noise->channel != -1);
     }
+    window->setScene(new MainMenu(new BGSpinner));
+}
+
+// R on a practice's results practises the song again, as it was set up:
+// its speed, its start bar, its loop.
+void TestResults::rPractisesAgainAsSetUp()
+{
+    Song song = songOf(ThreeLoneNotes);
+    SongLibrary::ofThisRun().setSongs({ song });
+    PracticeSetup setup;
+    setup.speedPercent = 75;
+    setup.startBar = 2;
+    setup.loops = true;
+    setup.loopLastBar = 3;
+    ResultsScreen::Play play = playOf(&SongLibrary::ofThisRun().at(0), 300, 3, std::nullopt, false, false, {});
+    play.practice = setup;
+    window->setScene(new ResultsScreen(play, new BGSpinner));
+    pressKey(window, Qt::Key_R);
+    releaseKey(window, Qt::Key_R);
+    Game* game = qobject_cast<Game*>(window->currentScene);
+    QVERIFY(game);
+    QVERIFY(game->practice == setup);
+    QCOMPARE(game->play->practice().speedPercent, 75);
+    QCOMPARE(game->play->startSlot(), 4.0);
+    QCOMPARE(game->play->songClock().speedPercent(), 75);
     window->setScene(new MainMenu(new BGSpinner));
 }
 

@@ -444,7 +444,8 @@ void Game::handOverClicks(double now)
         const double inMs = clicks.at(clicksHanded) - now;
         if (inMs > HandOverAheadMs)
             return;
-        if (inMs > -LateClickMs)
+        // The first click answers the key, however late the game read it.
+        if (inMs > -LateClickMs || clicksHanded == 0)
             resumeClicks->clickIn(inMs);
     }
 }

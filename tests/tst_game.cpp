@@ -64,6 +64,8 @@ private slots:
     void practiceFromThePauseMenu();
     void resumeCountsInAndRunsOnWhereItPaused();
     void windowLosingTheKeyboardPauses();
+    void heldNoteThroughAPause_data();
+    void heldNoteThroughAPause();
     void restartStartsTheLeadInAgain();
     void quittingEntersNoRecord_data();
     void quittingEntersNoRecord();
@@ -511,8 +513,8 @@ void TestGame::practiceFromThePauseMenu()
 }
 
 // Escape stops the song at the moment it went down; the key that resumes
-// starts a count-in of three beats of 500 ms from its own moment, 3, 2, 1,
-// through which the field stands still and the play keys blow nothing;
+// starts a count-in of three beats of 500 ms as the game takes it, 3, 2,
+// 1, through which the field stands still and the play keys blow nothing;
 // then the song runs on from exactly where it paused.
 void TestGame::resumeCountsInAndRunsOnWhereItPaused()
 {
@@ -530,7 +532,7 @@ void TestGame::resumeCountsInAndRunsOnWhereItPaused()
     stampedKey(replay.game, QEvent::KeyPress, Qt::Key_Escape, ulong(resumeDown));
     QVERIFY(!replay.game->paused);
     QCOMPARE(replay.game->resumeCount(), 3);
-    const qint64 runsOn = resumeDown + 1500;
+    const qint64 runsOn = replay.now + 1500;
     QCOMPARE(replay.game->play->resumeCountIn()->resumesAt(), double(runsOn));
 
     QVector<int> counts;
@@ -539,7 +541,7 @@ void TestGame::resumeCountsInAndRunsOnWhereItPaused()
         QCOMPARE(replay.game->position, 3.0);
         if (counts.isEmpty() || counts.last() != replay.game->resumeCount())
             counts << replay.game->resumeCount();
-        if (replay.now == runsOn - 315) {
+        if (replay.now == runsOn - 300) {
             replay.play("+1");
             QCOMPARE(replay.game->activeNote, 0);
             QCOMPARE(replay.sounding(), 0);
@@ -572,6 +574,54 @@ void TestGame::windowLosingTheKeyboardPauses()
     replay.play("+Down");
     QCoreApplication::sendEvent(window, &deactivated);
     QCOMPARE(replay.game->pauseChoice(), Game::Restart);
+}
+
+// A note held at the pause falls silent with the song and sounds again as
+// it runs on; its key let go meanwhile ends it there, unless it goes down
+// again in the count-in. Keys let go in another window come up unseen, so
+// the window losing the keyboard lets the note go.
+void TestGame::heldNoteThroughAPause_data()
+{
+    QTest::addColumn<QString>("inPause");
+    QTest::addColumn<bool>("deactivated");
+    QTest::addColumn<QString>("inCountIn");
+    QTest::addColumn<bool>("heldOn");
+    QTest::newRow("held through") << "" << false << "" << true;
+    QTest::newRow("let go in the pause") << "-1" << false << "" << false;
+    QTest::newRow("let go, taken up again in the count-in") << "-1" << false << "+1" << true;
+    QTest::newRow("the window lost the keyboard") << "" << true << "" << false;
+    QTest::newRow("the window lost the keyboard, the key taken up again") << "" << true << "+1" << true;
+}
+
+void TestGame::heldNoteThroughAPause()
+{
+    QFETCH(QString, inPause);
+    QFETCH(bool, deactivated);
+    QFETCH(QString, inCountIn);
+    QFETCH(bool, heldOn);
+    Song song = songOf(restsWith(20, { { 5, 1 }, { 6, 1 }, { 7, 1 }, { 8, 1 }, { 9, 1 } }));
+    Replay replay(window, &song);
+    replay.play("@5.1 +1 @6.5");
+    if (deactivated) {
+        QEvent lost(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(window, &lost);
+    } else {
+        replay.play("+Esc");
+    }
+    QVERIFY(replay.game->paused);
+    QCOMPARE(replay.sounding(), 0);
+    replay.tick(1000);
+    replay.play(inPause + " +Esc");
+    replay.tick(500);
+    replay.play(inCountIn);
+    QCOMPARE(replay.sounding(), 0);
+    // Paused at 6.5, the song runs on 1250 ms after the resume.
+    replay.tickFor(760);
+    QVERIFY(replay.game->position > 6.5);
+    QCOMPARE(replay.sounding(), heldOn ? 1 : 0);
+    replay.play("@9.9 -1 @11");
+    QCOMPARE(replay.game->judge().combo, heldOn ? 1 : 0);
+    QCOMPARE(replay.game->judge().tally.failedBeats() > 0, !heldOn);
 }
 
 // F5 in a song plays it again from its lead-in at once: score, streak and

@@ -150,7 +150,7 @@ void Game::timeout()
     const double now = keyClockNow();
     // Through the count-in after a pause the field stands still; the song
     // runs on from the moment it ends.
-    if (play->isCountingInAt(now)) {
+    if (standsStillAt(now)) {
         handOverClicks(now);
         resumeCountShown = play->resumeCountIn()->countAt(now);
         return;
@@ -272,11 +272,14 @@ void Game::keyPressEvent(QKeyEvent* event)
         restartAt(key.at);
         break;
     case ScreenKeys::PlayNote:
-        // The count-in gives the fingers time to find their keys: they
-        // blow nothing until the song runs on.
-        if (play->isCountingInAt(key.at))
-            break;
         if (const int note = playKeyNote(event->key())) {
+            // The count-in gives the fingers time to find their keys: they
+            // blow nothing until the song runs on. The key of a held note
+            // taken up again holds it on.
+            if (standsStillAt(key.at)) {
+                letGoInPause = letGoInPause && note != judge().activeNote;
+                break;
+            }
             play->press(note, key);
             activeNote = judge().shownNote();
         }
@@ -289,6 +292,10 @@ void Game::keyPressEvent(QKeyEvent* event)
 void Game::pauseAt(double at)
 {
     paused = true;
+    standingStill = true;
+    // A held note falls silent with the song, and sounds again as it runs
+    // on.
+    vuvuzela.stop();
     pauseSelected = 0;
     resumeCountShown = 0;
     resumeClicks->stop();
@@ -309,10 +316,15 @@ void Game::showKeys(const QKeyEvent* event)
     FieldScene::showKeys(event);
 }
 
+// Keys let go in the other window come up unseen: a held note is taken
+// as let go, unless its key goes down again before the song runs on.
 void Game::windowDeactivated()
 {
-    if (!paused && play)
+    if (!play)
+        return;
+    if (!paused)
         pauseAt(keyClockNow());
+    letGoInPause = letGoInPause || judge().activeNote != 0;
 }
 
 bool Game::canChoose(PauseEntry) const
@@ -336,7 +348,7 @@ void Game::answerPauseMenu(const QKeyEvent* event, const KeyTime& key)
         takeChoice(key);
         break;
     case ScreenKeys::Back:
-        resumeAt(key.at);
+        resume();
         break;
     case ScreenKeys::Restart:
         restartAt(key.at);
@@ -363,7 +375,7 @@ void Game::takeChoice(const KeyTime& key)
 {
     switch (pauseChoice()) {
     case Resume:
-        resumeAt(key.at);
+        resume();
         break;
     case Restart:
         restartAt(key.at);
@@ -380,15 +392,16 @@ void Game::takeChoice(const KeyTime& key)
     }
 }
 
-// The count-in starts the moment the resuming key went down; the song
-// stands still through it, so the paused time does not count.
-void Game::resumeAt(double at)
+// The count-in starts as the game takes the resuming key: its first click
+// cannot sound before that, and the three are a beat apart. The song stands
+// still through it, so the paused time does not count.
+void Game::resume()
 {
     paused = false;
-    play->resumeAfterCountIn(at);
-    clicksHanded = 0;
     const double now = keyClockNow();
-    if (play->isCountingInAt(now)) {
+    play->resumeAfterCountIn(now);
+    clicksHanded = 0;
+    if (standsStillAt(now)) {
         handOverClicks(now);
         resumeCountShown = play->resumeCountIn()->countAt(now);
     }
@@ -400,6 +413,8 @@ void Game::resumeAt(double at)
 void Game::restartAt(double at)
 {
     paused = false;
+    standingStill = false;
+    letGoInPause = false;
     missed = false;
     factorRaised = false;
     resumeCountShown = 0;
@@ -444,22 +459,47 @@ void Game::handOverClicks(double now)
         const double inMs = clicks.at(clicksHanded) - now;
         if (inMs > HandOverAheadMs)
             return;
-        // The first click answers the key, however late the game read it.
-        if (inMs > -LateClickMs || clicksHanded == 0)
+        if (inMs > -LateClickMs)
             resumeClicks->clickIn(inMs);
     }
 }
 
+bool Game::standsStillAt(double at)
+{
+    if (paused || play->isCountingInAt(at))
+        return true;
+    if (standingStill) {
+        standingStill = false;
+        runOn();
+    }
+    return false;
+}
+
+// The note held through the pause sounds again; one whose key was let go
+// meanwhile ends the moment the song ran on, as if let go then.
+void Game::runOn()
+{
+    const double ranOnAt = play->songClock().runningSince();
+    if (letGoInPause)
+        play->release(judge().activeNote, KeyTime{ ranOnAt, ranOnAt });
+    else if (const int note = judge().shownNote())
+        vuvuzela.play(note);
+    letGoInPause = false;
+    activeNote = judge().shownNote();
+}
+
 void Game::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->isAutoRepeat() || paused)
+    if (event->isAutoRepeat())
         return;
     const int note = playKeyNote(event->key());
     if (note == 0)
         return;
     const KeyTime key = keyTimeOf(event);
-    if (play->isCountingInAt(key.at))
+    if (standsStillAt(key.at)) {
+        letGoInPause = letGoInPause || note == judge().activeNote;
         return;
+    }
     play->release(note, key);
     activeNote = judge().shownNote();
 }

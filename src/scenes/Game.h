@@ -110,10 +110,14 @@ private:
     // pause menu shows.
     void pauseAt(double at);
     // The pause menu's entries.
-    void resumeAt(double at);
+    void resume();
     void restartAt(double at);
     void openPractice();
     void quitToSongList();
+    // Whether the song stands still at `at`, paused or counting in; the
+    // first time it does not after a pause, it runs on.
+    bool standsStillAt(double at);
+    void runOn();
     // The count-in's clicks, handed to the mixer a little ahead of each;
     // where the player has the count-in before songs off, none.
     void handOverClicks(double now);
@@ -135,6 +139,10 @@ private:
     std::unique_ptr<ClickTrack> resumeClicks;
     int clicksHanded = 0;
     int resumeCountShown = 0;
+    // From the pause until the song runs on after its count-in; and
+    // whether the key of the note held at the pause was let go meanwhile.
+    bool standingStill = false;
+    bool letGoInPause = false;
 };
 
 #endif

@@ -228,6 +228,11 @@ void TestBacking::soundsWhereTheClockPutsThem_data()
     // Kick or snare on every beat; the hi-hat between is too soft to tell
     // beside them.
     QTest::newRow("the drum groove") << Band::Groove << 150 << 0 << 1.0 << 100;
+    // A song practised slower: the synthesiser's notes, the drums and the
+    // count-in where the slower clock puts them, every sound at its own
+    // pitch, none of them skipped or jumped to.
+    QTest::newRow("MIDI at half speed") << Band::Midi << 200 << 0 << 1.0 << 50;
+    QTest::newRow("the drum groove at 75 %") << Band::Groove << 150 << 0 << 1.0 << 75;
 }
 
 void TestBacking::soundsWhereTheClockPutsThem()
@@ -256,6 +261,7 @@ void TestBacking::soundsWhereTheClockPutsThem()
     Backing backing(song, testFolders(dir));
     QCOMPARE(int(backing.kind()), band == Band::Midi ? int(Backing::Midi) : band == Band::Ogg ? int(Backing::Ogg) : int(Backing::Groove));
     const SongStart start(bpm, -beat.leadInSlots(), speedPercent);
+    const quint64 jumpsBefore = BackingMixer::ofTheMixer().jumps();
     backing.play(start.clock, KeyClock(), true, Settings::MaxVolumePercent);
     listen(recording, int(start.momentOf(slotCount) - GameClock::nowMs()) + 500);
     backing.stop();
@@ -287,6 +293,9 @@ void TestBacking::soundsWhereTheClockPutsThem()
           played.largestMs, tolerance, (unsigned long long)BackingMixer::ofTheMixer().jumps());
     QCOMPARE(played.matched, moments.size());
     QCOMPARE(played.strays, 0);
+    // The band went to the song's moment once, as it started, and followed
+    // the clock from there.
+    QCOMPARE(BackingMixer::ofTheMixer().jumps() - jumpsBefore, quint64(1));
 }
 
 void TestBacking::findsTheBackingBesideTheSong_data()
@@ -419,7 +428,7 @@ void TestBacking::stoppedBandFadesOut_data()
 {
     QTest::addColumn<bool>("paused");
     QTest::newRow("the song left") << false;
-    QTest::newRow("the quit prompt") << true;
+    QTest::newRow("the pause menu") << true;
 }
 
 // A band stopped in the middle of a sound falls silent without a click:

@@ -9,8 +9,10 @@
 //   tell, within a buffer and 5 ms (a click in a hundred, in a buffer
 //   mixed late, within one buffer more), the clicks of the last minute
 //   where those of the first lay; each horn note in the first buffer mixed
-//   after its key; a pause at the quit prompt silencing the band, the resume
-//   picking it up where it stopped; the band silent once the results show.
+//   after its key; a pause at the pause menu silencing the band, the
+//   resume's count-in of three clicks on the song's beat, the band silent
+//   through it and picking up where it stopped; the band silent once the
+//   results show.
 // - The editor's play-back from beat 8: the band's first click is beat 8's,
 //   in the first buffer mixed after P, the rest on their beats.
 
@@ -51,9 +53,13 @@ const int SongSlots = 360;
 const int SlotsPerNote = 4;
 const int FirstNoteSlot = 2;
 const double HeldMs = 100.0;
-// The quit prompt in the middle of a rest, for two seconds.
-const double PausedAtSlot = 180.5;
+// The pause menu in the middle of a rest, for two seconds; resumed with
+// Escape, after a count-in of three and a quarter beats (ResumeCountIn):
+// clicks on slots 177, 178 and 179 as the song would have had them, the
+// song running on from 180.25.
+const double PausedAtSlot = 180.25;
 const double PauseMs = 2000.0;
+const double CountInMs = 3.25 * SlotMs;
 // What a minute of the song holds, the stretch compared at its start and
 // its end.
 const int MinuteSlots = 120;
@@ -236,17 +242,17 @@ void TestBackingPlay::aWholeSongInTimeWithItsBand()
     QTest::qWait(SettleMs);
 
     // The strokes on their beats from the moment the game starts, the
-    // quit prompt among them.
+    // pause and the resume among them.
     const double leadInMs = Game::LeadInBeats * SlotMs;
     QList<XKeyboard::Stroke> strokes;
     for (int slot = FirstNoteSlot; slot < SongSlots; slot += SlotsPerNote) {
-        const double at = leadInMs + slot * SlotMs + (slot > PausedAtSlot ? PauseMs : 0.0);
+        const double at = leadInMs + slot * SlotMs + (slot > PausedAtSlot ? PauseMs + CountInMs : 0.0);
         strokes << XKeyboard::Stroke{ at, "1", true } << XKeyboard::Stroke{ at + HeldMs, "1", false };
     }
     const double escapeAt = leadInMs + PausedAtSlot * SlotMs;
     strokes << XKeyboard::Stroke{ escapeAt, "Escape", true } << XKeyboard::Stroke{ escapeAt + HeldMs, "Escape", false }
-            << XKeyboard::Stroke{ escapeAt + PauseMs, "space", true }
-            << XKeyboard::Stroke{ escapeAt + PauseMs + HeldMs, "space", false };
+            << XKeyboard::Stroke{ escapeAt + PauseMs, "Escape", true }
+            << XKeyboard::Stroke{ escapeAt + PauseMs + HeldMs, "Escape", false };
     std::stable_sort(strokes.begin(), strokes.end(),
                      [](const XKeyboard::Stroke& a, const XKeyboard::Stroke& b) { return a.atMs < b.atMs; });
 
@@ -264,7 +270,7 @@ void TestBackingPlay::aWholeSongInTimeWithItsBand()
         recording.collect();
     });
     watching.start(20);
-    const double songMs = leadInMs + (SongSlots + Game::RunOutBeats) * SlotMs + PauseMs;
+    const double songMs = leadInMs + (SongSlots + Game::RunOutBeats) * SlotMs + PauseMs + CountInMs;
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ResultsScreen*>(window->currentScene), int(songMs) + 5000);
     const double resultsAt = GameClock::nowMs();
     // The results have their own sound, the menus' noise; the band is
@@ -340,16 +346,14 @@ void TestBackingPlay::aWholeSongInTimeWithItsBand()
     QVERIFY2(std::abs(middleAtEnd - middleAtStart) <= BackingMixer::DriftBoundMs,
              qPrintable(QString("%1 ms at the start, %2 ms at the end").arg(middleAtStart).arg(middleAtEnd)));
 
-    // Silent through the pause, from the buffer the band faded out in
-    // after the Escape was handled to the resume.
+    // Silent through the pause and the count-in, from the buffer the band
+    // faded out in after the Escape was handled to the end of the count-in.
     double pausedAt = 0.0;
     double resumedAt = 0.0;
     QVector<double> notesArrived;
     for (const KeyLog::Key& key : keys.presses) {
         if (key.key == Qt::Key_Escape)
-            pausedAt = key.arrivedMs;
-        else if (key.key == Qt::Key_Space)
-            resumedAt = key.arrivedMs;
+            (pausedAt == 0.0 ? pausedAt : resumedAt) = key.arrivedMs;
         else if (key.key == Qt::Key_1)
             notesArrived << key.arrivedMs;
     }
@@ -360,7 +364,20 @@ void TestBackingPlay::aWholeSongInTimeWithItsBand()
         const qint64 last = recording.frameHeardAt(to);
         return last > first && loudest(band.mid(int(first), int(last - first))) == 0.0f;
     };
-    QVERIFY2(silentBetween(pausedAt, resumedAt), "the band sounds while the game is paused");
+    QVERIFY2(silentBetween(pausedAt, resumedAt + CountInMs - 2 * recording.bufferMs()),
+             "the band sounds while the game is paused");
+    // The count-in's three clicks, in the middle, a beat apart, the first
+    // as the resume was handled.
+    const qint64 countInFrom = recording.frameHeardAt(resumedAt - recording.bufferMs());
+    const qint64 countInTo = recording.frameHeardAt(resumedAt + CountInMs - 2 * recording.bufferMs());
+    const QVector<float> resumeClicks = recording.right.mid(int(countInFrom), int(countInTo - countInFrom));
+    const QVector<qint64> clicksHeard = MixRecording::onsets(resumeClicks, loudest(resumeClicks) / 3, QuietFrames);
+    QCOMPARE(clicksHeard.size(), 3);
+    for (int click = 1; click < clicksHeard.size(); ++click) {
+        const double apartMs = recording.heardAt(countInFrom + clicksHeard.at(click))
+            - recording.heardAt(countInFrom + clicksHeard.at(click - 1));
+        QVERIFY2(std::abs(apartMs - SlotMs) <= tolerance, qPrintable(QString("%1 ms apart").arg(apartMs)));
+    }
 
     // Each horn note from the first buffer mixed after the game handled its
     // key, and in none mixed before the key came.

@@ -1,6 +1,6 @@
 // The play scene, replayed against a clock the test sets: keys judged at
-// the moments their stamps give, the flashes, the quit prompt, and when the
-// song is over. The rules themselves are judged without a window
+// the moments their stamps give, the flashes, the pause menu and its
+// count-in, the restart, and when the song is over. The rules themselves are judged without a window
 // (tst_judge).
 
 #include "BGSpinner.h"
@@ -8,8 +8,12 @@
 #include "GameClock.h"
 #include "HitErrorMeter.h"
 #include "MainMenu.h"
+#include "GameFolders.h"
 #include "MixWatch.h"
+#include "Records.h"
+#include "PracticeScreen.h"
 #include "ResultsScreen.h"
+#include "SongLibrary.h"
 #include "SongSelect.h"
 #include "TimingChart.h"
 #include "Song.h"
@@ -54,9 +58,17 @@ private slots:
     void framesShowTheFlashesAndThePrompt();
     void hitErrorMeterMarksEachHit();
     void countInShowsTheBeatsBeforeTheSong();
-    void quitPromptFreezesTheClock();
-    void quitPromptStandsFromItsKeyToTheKeyThatResumes();
-    void quitPromptYesLeaves();
+    void pauseMenuKeys_data();
+    void pauseMenuKeys();
+    void practiceFromThePauseMenu_data();
+    void practiceFromThePauseMenu();
+    void resumeCountsInAndRunsOnWhereItPaused();
+    void windowLosingTheKeyboardPauses();
+    void heldNoteThroughAPause_data();
+    void heldNoteThroughAPause();
+    void restartStartsTheLeadInAgain();
+    void quittingEntersNoRecord_data();
+    void quittingEntersNoRecord();
     void endsAfterTheRunOut_data();
     void endsAfterTheRunOut();
     void hostileTempos_data();
@@ -251,14 +263,14 @@ void TestGame::framesShowTheFlashesAndThePrompt_data()
 {
     QTest::addColumn<bool>("missed");
     QTest::addColumn<bool>("factorRaised");
-    QTest::addColumn<bool>("quitPrompt");
+    QTest::addColumn<bool>("paused");
     QTest::addColumn<bool>("fewerFlashes");
     QTest::addColumn<QString>("flash");
     QTest::newRow("no flash") << false << false << false << false << QString();
     QTest::newRow("MISSED") << true << false << false << false << QString("MISSED");
     QTest::newRow("the large multiplier") << false << true << false << false << QString("2x");
     QTest::newRow("MISSED wins over the multiplier") << true << true << false << false << QString("MISSED");
-    QTest::newRow("the quit prompt veils the frame") << false << false << true << false << QString();
+    QTest::newRow("the pause menu veils the frame") << false << false << true << false << QString();
     QTest::newRow("fewer flashes: a missed beat flashes nothing") << true << false << false << true << QString();
     QTest::newRow("fewer flashes: nor does the multiplier") << false << true << false << true << QString();
 }
@@ -267,7 +279,7 @@ void TestGame::framesShowTheFlashesAndThePrompt()
 {
     QFETCH(bool, missed);
     QFETCH(bool, factorRaised);
-    QFETCH(bool, quitPrompt);
+    QFETCH(bool, paused);
     QFETCH(bool, fewerFlashes);
     QFETCH(QString, flash);
 
@@ -292,7 +304,7 @@ void TestGame::framesShowTheFlashesAndThePrompt()
     shown->makeCurrent();
     glViewport(0, 0, shown->width(), shown->height());
     const QImage plain = renderFrame(shown.get());
-    game->quitPrompt = quitPrompt;
+    game->paused = paused;
     const QImage frame = renderFrame(shown.get());
 
     const QSize size = frame.size();
@@ -305,7 +317,7 @@ void TestGame::framesShowTheFlashesAndThePrompt()
         const QPoint at(size.width() / 2 - large.width(text) / 2, flashBaseline);
         QCOMPARE(large.shows(frame, text, at), text == flash);
     }
-    if (!quitPrompt) {
+    if (!paused) {
         QVERIFY(status.shows(frame, "12 hit", QPoint(10, h)));
         QVERIFY(status.shows(frame, "2x", QPoint(10, 2 * h + 10)));
         QCOMPARE(status.readNumber(frame, QPoint(size.width() - status.width("000000000"), h)), qint64(4321));
@@ -313,12 +325,23 @@ void TestGame::framesShowTheFlashesAndThePrompt()
     }
 
     // Over everything, a black veil at alpha 200 lets 55 of 255 of the
-    // frame through, status texts included; the prompt stands on it.
-    const QString prompt = "Really Quit? (y)";
-    QVERIFY(large.shows(frame, prompt, QPoint(size.width() / 2 - large.width(prompt) / 2,
-                                              size.height() / 2 - large.lineHeight() / 2)));
+    // frame through, status texts included; the menu stands on it, the
+    // entry that cannot be taken in grey, F5 beside Restart.
+    QVERIFY(large.shows(frame, "Paused", QPoint(size.width() / 2 - large.width("Paused") / 2, Game::PausedBaseline)));
+    const ScreenText entryText(FieldScene::textFont(36));
+    const ScreenText greyed(FieldScene::textFont(36), qRgb(120, 120, 120));
+    for (int i = 0; i < Game::pauseEntries().size(); ++i) {
+        const Game::PauseEntry entry = Game::pauseEntries().at(i);
+        const QString text = Game::pauseEntryText(entry);
+        const QPoint at(Game::pauseEntryLeft(entry), Game::pauseEntryBaseline(i));
+        QVERIFY2((game->canChoose(entry) ? entryText : greyed).shows(frame, text, at), qPrintable(text));
+    }
+    const QString restart = Game::pauseEntryText(Game::Restart);
+    QVERIFY(ScreenText(FieldScene::textFont(24))
+                .shows(frame, "F5", QPoint(Game::pauseEntryLeft(Game::Restart) + entryText.width(restart) + 30,
+                                           Game::pauseEntryBaseline(1))));
     QVERIFY(!status.shows(frame, "12 hit", QPoint(10, h)));
-    for (const QPoint& point : { QPoint(5, 630), QPoint(512, 600), QPoint(1018, 300), QPoint(300, 200) }) {
+    for (const QPoint& point : { QPoint(5, 630), QPoint(512, 600), QPoint(1018, 300), QPoint(150, 300) }) {
         const QRgb under = plain.pixel(point);
         const QRgb veiled = frame.pixel(point);
         const auto throughVeil = [](int veiledChannel, int underChannel) {
@@ -396,63 +419,260 @@ void TestGame::countInShowsTheBeatsBeforeTheSong()
     QCOMPARE(frameAt(0.5, true).copy(middle), frameAt(0.5, false).copy(middle));
 }
 
-void TestGame::quitPromptFreezesTheClock()
+// The keys of the pause menu, each from a song paused at beat 3: Up and
+// Down choose; Return takes the choice; Escape resumes after a count-in; F5 restarts; Y quits;
+// play keys and every other key do nothing.
+void TestGame::pauseMenuKeys_data()
 {
-    Song song = songOf(restsWith(40, {}));
-    Replay replay(window, &song);
-    replay.play("@3 +Esc");
-    QVERIFY(replay.game->quitPrompt);
-    replay.tick(5000);
-    QCOMPARE(replay.game->position, 3.0);
-
-    // Any key but Y resumes where the song stood.
-    replay.play("+A");
-    QVERIFY(!replay.game->quitPrompt);
-    replay.tick();
-    QVERIFY(qAbs(replay.game->position - 3.04) < 1e-9);
-
-    replay.play("+Esc +Esc");
-    QVERIFY(!replay.game->quitPrompt);
-    replay.play("+Esc");
-    replay.tick(700);
-    replay.play("-1 +1");
-    QVERIFY(!replay.game->quitPrompt);
-    QCOMPARE(replay.game->activeNote, 0);
-    QVERIFY(qAbs(replay.game->position - 3.04) < 1e-9);
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("position");
+    QTest::newRow("Escape pauses, on Resume") << "" << "Game" << true << int(Game::Resume) << 0 << 3.0;
+    QTest::newRow("play keys and other keys do nothing")
+        << "+1 -1 +2 +A +Space +Tab +Left +Backspace +R" << "Game" << true << int(Game::Resume) << 0 << 3.0;
+    QTest::newRow("Down, Down goes to Practice") << "+Down +Down" << "Game" << true << int(Game::Practice) << 0
+                                              << 3.0;
+    QTest::newRow("Up from Resume goes round to the last") << "+Up" << "Game" << true << int(Game::QuitToMainMenu) << 0
+                                                        << 3.0;
+    QTest::newRow("Up from Practice goes back to Restart")
+        << "+Down +Down +Up" << "Game" << true << int(Game::Restart) << 0 << 3.0;
+    QTest::newRow("Escape resumes after a count-in") << "+Esc" << "Game" << false << int(Game::Resume) << 3 << 3.0;
+    QTest::newRow("Return on Resume counts in too") << "+Return" << "Game" << false << int(Game::Resume) << 3 << 3.0;
+    QTest::newRow("F5 restarts") << "+F5" << "Game" << false << int(Game::Resume) << 0
+                                 << double(-Game::LeadInBeats);
+    QTest::newRow("Return on Restart restarts") << "+Down +Return" << "Game" << false << int(Game::Resume) << 0
+                                                << double(-Game::LeadInBeats);
+    QTest::newRow("Y quits to the main menu") << "+Y" << "MainMenu" << false << 0 << 0 << 0.0;
+    QTest::newRow("Return on Quit to the main menu") << "+Up +Return" << "MainMenu" << false << 0 << 0 << 0.0;
+    QTest::newRow("Return on Practice sets up a practice") << "+Down +Down +Return" << "PracticeScreen" << false << 0 << 0
+                                                        << 0.0;
+    QTest::newRow("Return on Quit to the song list") << "+Down +Down +Down +Return" << "SongSelect" << false << 0 << 0
+                                                  << 0.0;
 }
 
-// Escape stops the song at the moment it went down, whenever the game
-// gets to it, and the key that resumes starts it again from its own moment.
-void TestGame::quitPromptStandsFromItsKeyToTheKeyThatResumes()
+void TestGame::pauseMenuKeys()
 {
-    Song song = songOf(restsWith(40, {}));
+    QFETCH(QString, keys);
+    QFETCH(QString, scene);
+    Song song = songOf(restsWith(40, { { 5, 1 } }));
+    song.name = "Paused song";
+    SongLibrary::ofThisRun().setSongs({ song });
+    Song* played = &SongLibrary::ofThisRun().at(0);
+    Replay replay(window, played);
+    replay.play("@3 +Esc");
+    replay.tick(5000);
+    replay.play(keys);
+    QCOMPARE(QString(window->currentScene->metaObject()->className()), scene);
+    if (auto* list = qobject_cast<SongSelect*>(window->currentScene)) {
+        // The song just played is the one chosen in the list.
+        QCOMPARE(list->highlightedSong(), played);
+        QVERIFY(window->noise->channel != -1);
+    }
+    if (auto* menu = qobject_cast<MainMenu*>(window->currentScene)) {
+        QCOMPARE(menu->selected, 0);
+        QVERIFY(window->noise->channel != -1);
+    }
+    if (!replay.alive)
+        return;
+    QTEST(replay.game->paused, "paused");
+    if (replay.game->paused)
+        QTEST(int(replay.game->pauseChoice()), "chosen");
+    QTEST(replay.game->resumeCount(), "count");
+    QTEST(replay.game->position, "position");
+    QCOMPARE(replay.game->judge().tally.hits(), 0);
+    QCOMPARE(replay.sounding(), 0);
+}
+
+// Practice… at the pause menu sets up a practice of the song that starts
+// two bars before the bar it paused in, at full speed, without a loop.
+void TestGame::practiceFromThePauseMenu_data()
+{
+    QTest::addColumn<QString>("pausedAt");
+    QTest::addColumn<int>("startBar");
+    QTest::newRow("in bar 11") << "@41.2" << 9;
+    QTest::newRow("on the first slot of bar 3") << "@8" << 1;
+    QTest::newRow("in bar 2") << "@5" << 1;
+    QTest::newRow("in the lead-in") << "@-3" << 1;
+}
+
+void TestGame::practiceFromThePauseMenu()
+{
+    QFETCH(QString, pausedAt);
+    Song song = songOf(restsWith(80, { { 5, 1 }, { 50, 1 } }));
+    SongLibrary::ofThisRun().setSongs({ song });
+    Replay replay(window, &SongLibrary::ofThisRun().at(0));
+    replay.play(pausedAt + " +Esc +Down +Down +Return");
+    auto* setUp = qobject_cast<PracticeScreen*>(window->currentScene);
+    QVERIFY(setUp);
+    QTEST(setUp->setup.startBar, "startBar");
+    QCOMPARE(setUp->setup.speedPercent, 100);
+    QVERIFY(!setUp->setup.loops);
+}
+
+// Escape stops the song at the moment it went down; the key that resumes
+// starts a count-in of three beats of 500 ms as the game takes it, 3, 2,
+// 1, through which the field stands still and the play keys blow nothing;
+// then the song runs on from exactly where it paused.
+void TestGame::resumeCountsInAndRunsOnWhereItPaused()
+{
+    Song song = songOf(restsWith(40, { { 6, 1 } }));
     const qint64 chosenAt = Replay::StartMs;
     Replay replay(window, &song, Settings::ofThisRun(), double(chosenAt));
     const qint64 escapeDown = chosenAt + 6500; // beat 3
     replay.runUntil(escapeDown + 35);
     stampedKey(replay.game, QEvent::KeyPress, Qt::Key_Escape, ulong(escapeDown));
-    QVERIFY(replay.game->quitPrompt);
+    QVERIFY(replay.game->paused);
     QCOMPARE(replay.game->position, 3.0);
     const qint64 resumeDown = escapeDown + 4000;
     replay.runUntil(resumeDown + 45);
     QCOMPARE(replay.game->position, 3.0);
-    stampedKey(replay.game, QEvent::KeyPress, Qt::Key_A, ulong(resumeDown));
-    QVERIFY(!replay.game->quitPrompt);
-    replay.tick();
-    // 65 ms have passed since the resuming key went down.
-    QCOMPARE(replay.game->position, 3.0 + 65.0 / 500);
+    stampedKey(replay.game, QEvent::KeyPress, Qt::Key_Escape, ulong(resumeDown));
+    QVERIFY(!replay.game->paused);
+    QCOMPARE(replay.game->resumeCount(), 3);
+    const qint64 runsOn = replay.now + 1500;
+    QCOMPARE(replay.game->play->resumeCountIn()->resumesAt(), double(runsOn));
+
+    QVector<int> counts;
+    while (replay.now < runsOn) {
+        replay.tick(qMin<qint64>(Replay::TickMs, runsOn - replay.now));
+        QCOMPARE(replay.game->position, 3.0);
+        if (counts.isEmpty() || counts.last() != replay.game->resumeCount())
+            counts << replay.game->resumeCount();
+        if (replay.now == runsOn - 300) {
+            replay.play("+1");
+            QCOMPARE(replay.game->activeNote, 0);
+            QCOMPARE(replay.sounding(), 0);
+            replay.play("-1");
+        }
+    }
+    QCOMPARE(counts, (QVector<int>{ 3, 2, 1, 0 }));
+    // The tick after the count-in: 5 ms past its end.
+    replay.tick(5);
+    QCOMPARE(replay.game->position, 3.0 + 5.0 / 500);
+    replay.play("@6.05 +1");
+    QCOMPARE(replay.game->judge().combo, 1);
 }
 
-void TestGame::quitPromptYesLeaves()
+// The window that loses the keyboard pauses the song at once, and shows
+// the pause menu, as Escape does.
+void TestGame::windowLosingTheKeyboardPauses()
 {
     Song song = songOf(restsWith(40, {}));
     Replay replay(window, &song);
-    replay.play("@3 +Esc +Y");
+    replay.runTo(3.0);
+    QEvent deactivated(QEvent::ActivationChange);
+    QVERIFY(!window->isActiveWindow());
+    QCoreApplication::sendEvent(window, &deactivated);
+    QVERIFY(replay.game->paused);
+    QCOMPARE(replay.game->pauseChoice(), Game::Resume);
+    replay.tick(3000);
+    QCOMPARE(replay.game->position, 3.0);
+    // In the menu it stays as it is.
+    replay.play("+Down");
+    QCoreApplication::sendEvent(window, &deactivated);
+    QCOMPARE(replay.game->pauseChoice(), Game::Restart);
+}
+
+// A note held at the pause falls silent with the song and sounds again as
+// it runs on; its key let go meanwhile ends it there, unless it goes down
+// again in the count-in. Keys let go in another window come up unseen, so
+// the window losing the keyboard lets the note go.
+void TestGame::heldNoteThroughAPause_data()
+{
+    QTest::addColumn<QString>("inPause");
+    QTest::addColumn<bool>("deactivated");
+    QTest::addColumn<QString>("inCountIn");
+    QTest::addColumn<bool>("heldOn");
+    QTest::newRow("held through") << "" << false << "" << true;
+    QTest::newRow("let go in the pause") << "-1" << false << "" << false;
+    QTest::newRow("let go, taken up again in the count-in") << "-1" << false << "+1" << true;
+    QTest::newRow("the window lost the keyboard") << "" << true << "" << false;
+    QTest::newRow("the window lost the keyboard, the key taken up again") << "" << true << "+1" << true;
+}
+
+void TestGame::heldNoteThroughAPause()
+{
+    QFETCH(QString, inPause);
+    QFETCH(bool, deactivated);
+    QFETCH(QString, inCountIn);
+    QFETCH(bool, heldOn);
+    Song song = songOf(restsWith(20, { { 5, 1 }, { 6, 1 }, { 7, 1 }, { 8, 1 }, { 9, 1 } }));
+    Replay replay(window, &song);
+    replay.play("@5.1 +1 @6.5");
+    if (deactivated) {
+        QEvent lost(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(window, &lost);
+    } else {
+        replay.play("+Esc");
+    }
+    QVERIFY(replay.game->paused);
+    QCOMPARE(replay.sounding(), 0);
+    replay.tick(1000);
+    replay.play(inPause + " +Esc");
+    replay.tick(500);
+    replay.play(inCountIn);
+    QCOMPARE(replay.sounding(), 0);
+    // Paused at 6.5, the song runs on 1250 ms after the resume.
+    replay.tickFor(760);
+    QVERIFY(replay.game->position > 6.5);
+    QCOMPARE(replay.sounding(), heldOn ? 1 : 0);
+    replay.play("@9.9 -1 @11");
+    QCOMPARE(replay.game->judge().combo, heldOn ? 1 : 0);
+    QCOMPARE(replay.game->judge().tally.failedBeats() > 0, !heldOn);
+}
+
+// F5 in a song plays it again from its lead-in at once: score, streak and
+// notes struck from nothing, the band from the start, and the notes judged
+// as in a first play.
+void TestGame::restartStartsTheLeadInAgain()
+{
+    Song song = songOf(restsWith(40, { { 2, 1 }, { 4, 1 }, { 6, 1 } }));
+    const qint64 chosenAt = Replay::StartMs;
+    Replay replay(window, &song, Settings::ofThisRun(), double(chosenAt));
+    replay.play(strikes({ 2, 4 }) + " @5 +1");
+    QCOMPARE(replay.game->judge().combo, 2);
+    QVERIFY(replay.game->judge().score > 0);
+    const qint64 restartDown = replay.now - 10;
+    stampedKey(replay.game, QEvent::KeyPress, Qt::Key_F5, ulong(restartDown));
+    QCOMPARE(replay.game->position, -Game::LeadInBeats + 10.0 / 500);
+    QCOMPARE(replay.game->judge().score, 0);
+    QCOMPARE(replay.game->judge().combo, 0);
+    QCOMPARE(replay.game->judge().tally.hits(), 0);
+    QCOMPARE(replay.game->activeNote, 0);
+    QCOMPARE(replay.sounding(), 0);
+    QVERIFY(replay.game->backing->isPlaying());
+    QCOMPARE(replay.game->play->songClock().runningSince(), double(restartDown));
+    // The key still held from before blows nothing; the notes count anew.
+    replay.play("-1 " + strikes({ 2, 4, 6 }));
+    QCOMPARE(replay.game->judge().combo, 3);
+    QCOMPARE(replay.game->judge().score, 300);
+}
+
+// A song left from the pause menu, either way, is not entered in the
+// records; only a song played to its end is.
+void TestGame::quittingEntersNoRecord_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Y") << "+Y";
+    QTest::newRow("Quit to the main menu") << "+Up +Return";
+    QTest::newRow("Quit to the song list") << "+Down +Down +Return";
+}
+
+void TestGame::quittingEntersNoRecord()
+{
+    QFETCH(QString, keys);
+    Song song = songOf(restsWith(20, { { 2, 1 }, { 4, 1 } }));
+    song.fileName = QString("songs/quit-%1.song").arg(QTest::currentDataTag()).replace(' ', '-');
+    Replay replay(window, &song);
+    replay.play(strikes({ 2, 4 }) + " +Esc " + keys);
     QVERIFY(replay.alive.isNull());
-    MainMenu* menu = qobject_cast<MainMenu*>(window->currentScene);
-    QVERIFY(menu);
-    QCOMPARE(menu->selected, 0);
-    QVERIFY(window->noise->channel != -1);
+    // An entry would be written on a thread of its own: time enough for it.
+    QTest::qWait(300);
+    QVERIFY(!Records::ofThisRun().best(song));
+    QVERIFY(!Records::fromFile(GameFolders::ofThisRun().recordsFile()).best(song));
 }
 
 void TestGame::endsAfterTheRunOut_data()

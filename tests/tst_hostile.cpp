@@ -23,7 +23,7 @@ const int GameTicks = 400;
 const int LateTickEvery = 40;
 const qint64 LateTickMs = 1500;
 const int FrameEvery = 50;
-const int QuitPromptEvery = 97;
+const int PauseEvery = 97;
 const int PlayKeys = 4;
 const int PlayBackTicks = 150;
 const int PlayBackLateTickEvery = 50;
@@ -199,8 +199,8 @@ void TestHostileSongs::gameEndsOrCanBeQuit_data()
     addHostileSongs();
 }
 
-// Every play key on every tick, now and then a late tick or a pause at the
-// quit prompt, and a frame drawn every so often.
+// Every play key on every tick, now and then a late tick or a pause,
+// resumed with its count-in, and a frame drawn every so often.
 void TestHostileSongs::gameEndsOrCanBeQuit()
 {
     QFETCH(QByteArray, file);
@@ -213,8 +213,8 @@ void TestHostileSongs::gameEndsOrCanBeQuit()
     for (int tick = 0; tick < GameTicks && replay.alive; ++tick) {
         const int key = keyForTick(tick);
         pressKey(replay.game, key);
-        if (tick % QuitPromptEvery == 0)
-            replay.play("+Esc +A");
+        if (tick % PauseEvery == 0)
+            replay.play("+Esc +Esc");
         if (tick % FrameEvery == 0)
             drawFrame(window);
         replay.tick(tick % LateTickEvery == LateTickEvery - 1 ? LateTickMs : Replay::TickMs);

@@ -1,9 +1,11 @@
 // The rules of a play, judged without a window: when a press counts, what
 // it scores, how held notes and failed beats count, how the streak raises
 // the multiplier; and, on the key clock, presses judged at their own
-// moments between the game's ticks, also when they reach the game late.
+// moments between the game's ticks, also when they reach the game late;
+// and the count-in that brings a paused song back.
 
 #include "JudgeReplay.h"
+#include "ResumeCountIn.h"
 #include "SongPlay.h"
 
 #include <QtTest>
@@ -50,6 +52,9 @@ private slots:
     void heldNoteFallsSilentAsItEnds();
     void songsAreCountedInOnTheirBeat_data();
     void songsAreCountedInOnTheirBeat();
+    void resumeCountsInOnTheSongsBeat_data();
+    void resumeCountsInOnTheSongsBeat();
+    void songRunsOnFromWhereItPausedAfterTheCountIn();
 };
 
 void TestJudge::judgesPresses_data()
@@ -402,6 +407,98 @@ void TestJudge::songsAreCountedInOnTheirBeat()
     SongPlay play(song, 0);
     play.start(StartedAt);
     QCOMPARE(play.positionAt(StartedAt), -double(beat.leadInSlots()));
+}
+
+// Three clicks on the song's beat, the first at once, placed where the
+// song's beats would fall had it been running, so that its next beat comes
+// a beat after the last; at least half a beat from the last click to the
+// song running on.
+void TestJudge::resumeCountsInOnTheSongsBeat_data()
+{
+    QTest::addColumn<int>("bpm");
+    QTest::addColumn<int>("speedPercent");
+    QTest::addColumn<double>("pausedAt");
+    // From the resuming key, in ms.
+    QTest::addColumn<QVector<double>>("clicks");
+    QTest::addColumn<double>("runsOn");
+    QTest::newRow("paused on a beat") << 120 << 100 << 3.0 << QVector<double>{ 0, 500, 1000 } << 1500.0;
+    QTest::newRow("a quarter after a beat") << 120 << 100 << 3.25 << QVector<double>{ 0, 500, 1000 } << 1625.0;
+    QTest::newRow("past the middle of a beat: the 1 falls on its beat")
+        << 120 << 100 << 3.6 << QVector<double>{ 0, 500, 1000 } << 1300.0;
+    QTest::newRow("in the middle: half a beat after the 1") << 120 << 100 << 3.5 << QVector<double>{ 0, 500, 1000 }
+                                                             << 1250.0;
+    QTest::newRow("sixteenths: four slots a beat") << 600 << 100 << 10.0 << QVector<double>{ 0, 400, 800 } << 1000.0;
+    QTest::newRow("half speed: beats twice as long") << 120 << 50 << 3.0 << QVector<double>{ 0, 1000, 2000 } << 3000.0;
+    QTest::newRow("in the lead-in") << 120 << 100 << -7.0 << QVector<double>{ 0, 500, 1000 } << 1500.0;
+    QTest::newRow("no tempo: at once") << 0 << 100 << 3.0 << QVector<double>{} << 0.0;
+}
+
+void TestJudge::resumeCountsInOnTheSongsBeat()
+{
+    QFETCH(int, bpm);
+    QFETCH(int, speedPercent);
+    QFETCH(double, pausedAt);
+    QFETCH(QVector<double>, clicks);
+    QFETCH(double, runsOn);
+    const double resumedAt = 50000.0;
+    const ResumeCountIn countIn(SongBeat(bpm), speedPercent / 100.0, pausedAt, resumedAt);
+    QVector<double> heard;
+    for (double click : countIn.clicks())
+        heard << click - resumedAt;
+    QCOMPARE(heard, clicks);
+    QCOMPARE(countIn.resumesAt() - resumedAt, runsOn);
+    if (clicks.isEmpty()) {
+        QCOMPARE(countIn.countAt(resumedAt), 0);
+        return;
+    }
+    // 3 from the first click, 2 from the second, 1 from the third, then
+    // nothing once the song runs on.
+    QCOMPARE(countIn.countAt(resumedAt), 3);
+    QCOMPARE(countIn.countAt(resumedAt + clicks.at(1) - 0.5), 3);
+    QCOMPARE(countIn.countAt(resumedAt + clicks.at(1)), 2);
+    QCOMPARE(countIn.countAt(resumedAt + clicks.at(2)), 1);
+    QCOMPARE(countIn.countAt(countIn.resumesAt() - 0.5), 1);
+    QCOMPARE(countIn.countAt(countIn.resumesAt()), 0);
+    QVERIFY(countIn.resumesAt() - countIn.clicks().last() >= 0.5 * (clicks.at(1) - clicks.at(0)));
+}
+
+// The song stands where it paused through the pause and the count-in, and
+// runs on from exactly there the moment the count-in ends, however late
+// the game next looks: the paused time does not count. A pause in the
+// count-in takes it back, the song still where it stood.
+void TestJudge::songRunsOnFromWhereItPausedAfterTheCountIn()
+{
+    Song song = songOf(restsWith(20, { { 6, 1 } }));
+    SongPlay play(song, 0);
+    play.start(StartedAt);
+    const double pausedAt = momentOf(3.25);
+    play.pause(pausedAt);
+    QCOMPARE(play.positionAt(pausedAt + 9000.0), 3.25);
+
+    // A count-in from a pause at 3.25 lasts 3.25 beats.
+    double resumedAt = pausedAt + 10000.0;
+    play.resumeAfterCountIn(resumedAt);
+    QVERIFY(play.isCountingInAt(resumedAt + 1000.0));
+    play.pause(resumedAt + 1000.0);
+    QVERIFY(!play.resumeCountIn());
+    QCOMPARE(play.positionAt(resumedAt + 1200.0), 3.25);
+
+    resumedAt += 5000.0;
+    play.resumeAfterCountIn(resumedAt);
+    const double runsOnAt = resumedAt + 3.25 * BeatMs;
+    QCOMPARE(play.resumeCountIn()->resumesAt(), runsOnAt);
+    play.tick(runsOnAt - 1.0);
+    QVERIFY(play.isPaused());
+    QCOMPARE(play.positionAt(runsOnAt - 1.0), 3.25);
+    // The first the play hears of the key clock after the count-in is a
+    // press on the note's beat: judged on the song running on from the end
+    // of the count-in.
+    const double struck = runsOnAt + 2.75 * BeatMs;
+    play.press(1, KeyTime{ struck, struck });
+    QVERIFY(!play.isPaused());
+    QCOMPARE(play.positionAt(runsOnAt), 3.25);
+    QCOMPARE(play.positionAt(struck), 6.0);
+    QCOMPARE(play.judge.combo, 1);
 }
 
 QTEST_GUILESS_MAIN(TestJudge)

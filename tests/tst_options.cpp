@@ -197,6 +197,9 @@ void TestOptions::aLaneTakesANewKey()
     press("Return");
     QCOMPARE(options->message, QString("Return cannot be the key of lane 2: a key the game keeps for itself (Return: "
                                        "choose)"));
+    pressKey(options, Qt::Key_F5);
+    QCOMPARE(options->message,
+             QString("F5 cannot be the key of lane 2: a key the game keeps for itself (F5: restart the song)"));
     pressKey(options, Qt::Key_Shift);
     QCOMPARE(options->message, QString("Shift cannot be the key of lane 2: not a key the settings file can name"));
     press("Escape");

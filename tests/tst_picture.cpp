@@ -545,7 +545,7 @@ void TestPicture::overlayAsSentWhole_data()
                                { {}, {}, 0, QRect(1023, 639, 1, 1), opaque } };
     QTest::newRow("veil over the whole window")
         << QList<OverlayItem>{ { {}, {}, 0, QRect(0, 0, 1024, 640), veil },
-                               { QPoint(330, 300), "Really Quit? (y)", 60, {}, {} } };
+                               { QPoint(413, 110), "Paused", 60, {}, {} } };
 }
 
 void TestPicture::overlayAsSentWhole()

@@ -59,6 +59,7 @@ private slots:
     void chartsTheTiming();
     void keysLeadOn_data();
     void keysLeadOn();
+    void rPractisesAgainAsSetUp();
     void aSongRunOutShowsItsResults();
 
 private:
@@ -265,7 +266,7 @@ void TestResults::showsTheResults()
     QVERIFY(ResultsScreen::baseline(lineCount - 1, lineCount, size) < size.height() - text.lineHeight() - 20);
 
     // The keys in a bar along the bottom, as the song list writes a record.
-    const QString keys = "Return: songs    Escape: main menu";
+    const QString keys = "Return: songs   R: again   Escape: menu";
     QVERIFY(text.shows(frame, keys, QPoint(int(size.width() / 2.0 - text.width(keys) / 2.0), size.height() - 20)));
     window->setScene(new MainMenu(new BGSpinner));
 }
@@ -328,6 +329,9 @@ void TestResults::keysLeadOn_data()
     QTest::addColumn<QString>("next");
     QTest::newRow("Return") << int(Qt::Key_Return) << false << "song selection";
     QTest::newRow("Escape") << int(Qt::Key_Escape) << false << "main menu";
+    QTest::newRow("R") << int(Qt::Key_R) << false << "the same song";
+    QTest::newRow("F5") << int(Qt::Key_F5) << false << "the same song";
+    QTest::newRow("R held on from the game") << int(Qt::Key_R) << true << "results";
     QTest::newRow("Return held on from the game") << int(Qt::Key_Return) << true << "results";
     QTest::newRow("Escape held on from the game") << int(Qt::Key_Escape) << true << "results";
     for (int key : { int(Qt::Key_Enter), int(Qt::Key_Space), int(Qt::Key_1), int(Qt::Key_Down), int(Qt::Key_Y) })
@@ -336,7 +340,8 @@ void TestResults::keysLeadOn_data()
 
 // Return opens the song list for a game with the song just played
 // highlighted and its record below; Escape the main menu; the spinner
-// goes on turning in either, and the menus' noise plays throughout.
+// goes on turning in either, and the menus' noise plays throughout. R (or
+// F5) plays the same song again at once, the menus' noise silent.
 void TestResults::keysLeadOn()
 {
     QFETCH(int, key);
@@ -366,6 +371,14 @@ void TestResults::keysLeadOn()
 
     if (next == "results") {
         QCOMPARE(window->currentScene, results);
+    } else if (next == "the same song") {
+        Game* game = qobject_cast<Game*>(window->currentScene);
+        QVERIFY(game);
+        QCOMPARE(game->song, &SongLibrary::ofThisRun().at(2));
+        QVERIFY(game->position < 0);
+        QCOMPARE(game->judge().score, 0);
+        QVERIFY(spinner.isNull());
+        QCOMPARE(window->noise->channel, -1);
     } else if (next == "song selection") {
         SongSelect* selection = qobject_cast<SongSelect*>(window->currentScene);
         QVERIFY(selection);
@@ -386,6 +399,31 @@ void TestResults::keysLeadOn()
         QCOMPARE(menu->spinner, spinner.data());
         QVERIFY(window->noise->channel != -1);
     }
+    window->setScene(new MainMenu(new BGSpinner));
+}
+
+// R on a practice's results practises the song again, as it was set up:
+// its speed, its start bar, its loop.
+void TestResults::rPractisesAgainAsSetUp()
+{
+    Song song = songOf(ThreeLoneNotes);
+    SongLibrary::ofThisRun().setSongs({ song });
+    PracticeSetup setup;
+    setup.speedPercent = 75;
+    setup.startBar = 2;
+    setup.loops = true;
+    setup.loopLastBar = 3;
+    ResultsScreen::Play play = playOf(&SongLibrary::ofThisRun().at(0), 300, 3, std::nullopt, false, false, {});
+    play.practice = setup;
+    window->setScene(new ResultsScreen(play, new BGSpinner));
+    pressKey(window, Qt::Key_R);
+    releaseKey(window, Qt::Key_R);
+    Game* game = qobject_cast<Game*>(window->currentScene);
+    QVERIFY(game);
+    QVERIFY(game->practice == setup);
+    QCOMPARE(game->play->practice().speedPercent, 75);
+    QCOMPARE(game->play->startSlot(), 4.0);
+    QCOMPARE(game->play->songClock().speedPercent(), 75);
     window->setScene(new MainMenu(new BGSpinner));
 }
 

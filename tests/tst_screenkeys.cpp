@@ -10,6 +10,7 @@
 #include "LeftOutView.h"
 #include "MainMenu.h"
 #include "OptionsScreen.h"
+#include "PracticeScreen.h"
 #include "ResultsScreen.h"
 #include "ScreenKeys.h"
 #include "SongEditor.h"
@@ -58,7 +59,13 @@ QString stateOf(Honkarama* window)
             state += QString(" left out from %1").arg(list->leftOutView()->first());
     }
     if (auto* game = qobject_cast<Game*>(scene))
-        state += QString(" %1 %2 %3").arg(game->quitPrompt).arg(game->judge().combo).arg(game->judge().tally.hits());
+        state += QString(" %1 %2 %3 %4 %5 %6")
+                     .arg(game->paused)
+                     .arg(int(game->pauseChoice()))
+                     .arg(game->resumeCount())
+                     .arg(game->position)
+                     .arg(game->judge().combo)
+                     .arg(game->judge().tally.hits());
     if (auto* editor = qobject_cast<SongEditor*>(scene)) {
         QStringList notes;
         for (int note : editor->song->notes)
@@ -77,6 +84,9 @@ QString stateOf(Honkarama* window)
     if (auto* options = qobject_cast<OptionsScreen*>(scene))
         state += QString(" %1 %2 %3 %4").arg(options->page).arg(options->selected).arg(options->waitingForLane)
                      .arg(options->valueOf(options->selectedRow()) + Settings::ofThisRun().valueText("key1"));
+    if (auto* practice = qobject_cast<PracticeScreen*>(scene))
+        state += QString(" %1 %2 %3 %4 %5").arg(practice->selected).arg(practice->setup.speedPercent)
+                     .arg(practice->setup.startBar).arg(practice->setup.loops).arg(practice->setup.loopLastBar);
     if (auto* calibration = qobject_cast<CalibrationScreen*>(scene))
         state += QString(" %1 %2 %3").arg(calibration->calibration.presses()).arg(bool(calibration->outcome))
                      .arg(calibration->selected);
@@ -168,7 +178,7 @@ void TestScreenKeys::show(Screen screen)
         break;
     }
     case ScreenKeys::Game:
-    case ScreenKeys::QuitPrompt: {
+    case ScreenKeys::PauseMenu: {
         playedSong = songNamed("Played");
         auto* game = new Game;
         game->setSong(&playedSong);
@@ -179,7 +189,7 @@ void TestScreenKeys::show(Screen screen)
         // On the first note's beat.
         now += 12 * 500;
         QMetaObject::invokeMethod(game, "timeout");
-        if (screen == ScreenKeys::QuitPrompt)
+        if (screen == ScreenKeys::PauseMenu)
             press(Qt::Key_Escape, Qt::NoModifier);
         break;
     }
@@ -235,6 +245,14 @@ void TestScreenKeys::show(Screen screen)
                 now += 600;
             }
         }
+        break;
+    }
+    case ScreenKeys::Practice: {
+        // On the speed, with room to go both ways.
+        playedSong = songNamed("Practised");
+        PracticeSetup setup;
+        setup.speedPercent = 75;
+        window->setScene(new PracticeScreen(&playedSong, new BGSpinner, setup));
         break;
     }
     case ScreenKeys::ScreenCount:
@@ -376,23 +394,24 @@ void TestScreenKeys::f1ShowsTheScreensKeys()
 }
 
 // F1 in a song stands the song still as Escape does: the keys shown are
-// the quit prompt's, and after them the prompt waits.
+// the pause menu's, and after them the menu waits.
 void TestScreenKeys::f1InASongPausesFirst()
 {
     show(ScreenKeys::Game);
     Game* game = qobject_cast<Game*>(window->currentScene);
     press(Qt::Key_F1, Qt::NoModifier);
-    QVERIFY(game->quitPrompt);
-    QCOMPARE(window->keysLinesShown(), ScreenKeys::helpLines(ScreenKeys::QuitPrompt, game->settings));
+    QVERIFY(game->paused);
+    QCOMPARE(window->keysLinesShown(), ScreenKeys::helpLines(ScreenKeys::PauseMenu, game->settings));
     const double paused = game->position;
     now += 2000;
     QMetaObject::invokeMethod(game, "timeout");
     QCOMPARE(game->position, paused);
     press(Qt::Key_D, Qt::NoModifier);
     QVERIFY(!window->showsKeys());
-    QVERIFY(game->quitPrompt);
-    press(Qt::Key_D, Qt::NoModifier);
-    QVERIFY(!game->quitPrompt);
+    QVERIFY(game->paused);
+    press(Qt::Key_Escape, Qt::NoModifier);
+    QVERIFY(!game->paused);
+    QCOMPARE(game->resumeCount(), 3);
 }
 
 // In the editor a play key that is one of the editor's own keys does what

@@ -101,9 +101,9 @@ void TestSettings::readsTheFile_data()
                                          << Keys{ Qt::Key_2, Qt::Key_1, Qt::Key_3, Qt::Key_4 } << -300 << QStringList();
 
     QTest::newRow("keys as the README names them, comments, spaces and Windows line ends")
-        << QByteArray("# My keys\r\n; for the right hand\n\n  key1 = PgUp  \r\nkey2=Space\nkey3=Tab\nkey4=F5\n"
+        << QByteArray("# My keys\r\n; for the right hand\n\n  key1 = PgUp  \r\nkey2=Space\nkey3=Tab\nkey4=F6\n"
                       "inputOffsetMs = -12\n")
-        << Keys{ Qt::Key_PageUp, Qt::Key_Space, Qt::Key_Tab, Qt::Key_F5 } << -12 << QStringList();
+        << Keys{ Qt::Key_PageUp, Qt::Key_Space, Qt::Key_Tab, Qt::Key_F6 } << -12 << QStringList();
     QTest::newRow("\";\" as a key") << QByteArray("key1=;\n") << Keys{ Qt::Key_Semicolon, Qt::Key_2, Qt::Key_3, Qt::Key_4 }
                                    << 0 << QStringList();
     QTest::newRow("\"\\\" as a key, the next line read on its own")
@@ -146,6 +146,9 @@ void TestSettings::readsTheFile_data()
                         "using 2",
                         "Setting key3 \"F1\": a key the game keeps for itself (F1: the keys of the screen); using 3",
                         "Setting key4 \"F11\": a key the game keeps for itself (F11: fullscreen on or off); using 4" };
+    QTest::newRow("F5, the restart, beside good keys")
+        << QByteArray("key1=D\nkey2=F5\nkey3=J\n") << Keys{ Qt::Key_D, Qt::Key_2, Qt::Key_J, Qt::Key_4 } << 0
+        << QStringList{ "Setting key2 \"F5\": a key the game keeps for itself (F5: restart the song); using 2" };
     QTest::newRow("a kept key beside a good one")
         << QByteArray("key1=F1\nkey2=F\n") << Keys{ Qt::Key_1, Qt::Key_F, Qt::Key_3, Qt::Key_4 } << 0
         << QStringList{ "Setting key1 \"F1\": a key the game keeps for itself (F1: the keys of the screen); using 1" };

@@ -195,7 +195,7 @@ QPair<int, int> TestWindowSize::showStill(const QString& screen)
         game->position = 4.37;
         game->judge().score = 1234;
         game->judge().combo = 12;
-        game->quitPrompt = screen.endsWith("quit prompt");
+        game->paused = screen.endsWith("pause menu");
     } else if (screen == "editor") {
         auto* editor = new SongEditor;
         editor->setSong(&song);
@@ -235,7 +235,7 @@ void TestWindowSize::everyScreenFillsTheWindowInItsShape_data()
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("mostMean");
-    for (const char* screen : { "title", "main menu", "song selection", "game", "game, quit prompt", "editor", "results" }) {
+    for (const char* screen : { "title", "main menu", "song selection", "game", "game, pause menu", "editor", "results" }) {
         const double mostMean = QByteArray(screen) == "results" ? MostMeanDifferenceOfText : MostMeanDifference;
         QTest::addRow("%s, 1920 x 1080", screen) << QString(screen) << QSize(1920, 1080) << mostMean;
         QTest::addRow("%s, 800 x 800", screen) << QString(screen) << QSize(800, 800) << mostMean;

@@ -10,6 +10,7 @@ const QVector<ReservedKeys::Reserved>& ReservedKeys::all()
           { { Qt::Key_Escape, Qt::NoModifier } } },
         { QStringLiteral("Return"), QStringLiteral("choose"), Choose, { { Qt::Key_Return, Qt::NoModifier } } },
         { QStringLiteral("F1"), QStringLiteral("the keys of the screen"), Help, { { Qt::Key_F1, Qt::NoModifier } } },
+        { QStringLiteral("F5"), QStringLiteral("restart the song"), Restart, { { Qt::Key_F5, Qt::NoModifier } } },
         { QStringLiteral("F11"), QStringLiteral("fullscreen on or off"), FullScreen,
           { { Qt::Key_F11, Qt::NoModifier } } },
         { QStringLiteral("Alt+Enter"), QStringLiteral("fullscreen on or off"), FullScreen,

@@ -9,14 +9,14 @@ class QKeyEvent;
 
 // The keys the game keeps for itself on every screen and in every song,
 // so that no play key can take them away: Escape goes back (in a song, it
-// pauses), Return chooses, F1 shows the keys of the screen, and F11 or
-// Alt+Enter switch fullscreen. Every other key is the player's to play
+// pauses), Return chooses, F1 shows the keys of the screen, F5 restarts
+// a song at once, and F11 or Alt+Enter switch fullscreen. Every other key is the player's to play
 // with: the song list's letters and the menus' arrows count only outside a
 // song, where play keys count for nothing.
 class ReservedKeys
 {
 public:
-    enum Use { Back, Choose, Help, FullScreen };
+    enum Use { Back, Choose, Help, Restart, FullScreen };
 
     // A key with the modifiers that must be held with it.
     struct Chord

@@ -31,10 +31,10 @@ QVector<DrumGroove::Hit> DrumGroove::forSong(const SongBeat& beat, int slotCount
     return hits;
 }
 
-QVector<DrumGroove::Hit> DrumGroove::countIn(const SongBeat& beat)
+QVector<DrumGroove::Hit> DrumGroove::countIn(const SongBeat& beat, double startSlot)
 {
     QVector<Hit> hits;
     for (int before = SongBeat::CountInBeats; before >= 1; --before)
-        hits.append(Hit{ beat.slotOfBeat(-before), Click, before == SongBeat::CountInBeats ? FirstClickGain : ClickGain });
+        hits.append(Hit{ startSlot + beat.slotOfBeat(-before), Click, before == SongBeat::CountInBeats ? FirstClickGain : ClickGain });
     return hits;
 }

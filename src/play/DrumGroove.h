@@ -28,9 +28,9 @@ public:
     // The groove of a song of `slotCount` slots at its beat, in the order
     // of the hits.
     static QVector<Hit> forSong(const SongBeat& beat, int slotCount);
-    // A click on each of the four beats before slot 0, the first the
-    // loudest.
-    static QVector<Hit> countIn(const SongBeat& beat);
+    // A click on each of the four beats before slot `startSlot` (slot 0,
+    // or the bar a practice starts at), the first the loudest.
+    static QVector<Hit> countIn(const SongBeat& beat, double startSlot = 0.0);
 };
 
 #endif

@@ -14,6 +14,10 @@ const double CheckpointStep = 0.5;
 // Nothing is ever decided before this: the last beat of the lead-in.
 const double EarliestCheckpoint = -1.0;
 
+// Holding points are sums of beats in floating point: a whole point may
+// read a hair less.
+const double PointSlack = 1e-6;
+
 // Events nobody hears.
 PlayEvents& unheard()
 {
@@ -45,8 +49,8 @@ int addPoints(int score, double points)
 
 } // namespace
 
-PlayJudge::PlayJudge(const Song& song, PlayEvents* events)
-    : tally(song)
+PlayJudge::PlayJudge(const Song& song, PlayEvents* events, int speedPercent)
+    : tally(song, speedPercent)
     , song(&song)
     , events(events ? events : &unheard())
 {
@@ -173,7 +177,13 @@ void PlayJudge::settleTo(double at)
     }
     if (from < at)
         points += holdingPoints(from, at);
-    score = addPoints(score, points);
+    // The parts of a point left over are kept for the next step: however
+    // often the song is settled, on a fast machine or in a song slowed
+    // down, a held note earns the same.
+    heldPoints += points;
+    const double whole = std::trunc(heldPoints + PointSlack);
+    heldPoints -= whole;
+    score = addPoints(score, whole);
     settledAt = at;
     // Past the song, no note sounds, and a key's note stands no longer.
     if (at > end && activeNote != 0) {

@@ -45,7 +45,10 @@ public:
     // Judging starts half a beat before slot 0, as for any note.
     static constexpr double JudgingStartsAt = -0.5;
 
-    explicit PlayJudge(const Song& song, PlayEvents* events = nullptr);
+    // The judge of `song`, its clock at `speedPercent` of its tempo: the
+    // rules are the same in beats at every speed, and the tally's
+    // milliseconds are the player's.
+    explicit PlayJudge(const Song& song, PlayEvents* events = nullptr, int speedPercent = 100);
 
     // Note `note` (1 to 4; one above the song's lanes changes nothing) went
     // down, or came up, with the song at `at` beats.
@@ -92,6 +95,8 @@ private:
     const Song* song;
     PlayEvents* events;
     double settledAt = std::numeric_limits<double>::lowest();
+    // Holding points not yet a whole point.
+    double heldPoints = 0.0;
     // The held note's sound was ended by hearTo before the judging got
     // there.
     bool heardEnded = false;

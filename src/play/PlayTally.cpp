@@ -13,9 +13,9 @@ const double ClosenessSlackMs = 1e-6;
 
 } // namespace
 
-PlayTally::PlayTally(const Song& song)
+PlayTally::PlayTally(const Song& song, int speedPercent)
     : songNotes(song.notes)
-    , beatMs(MsPerMinute / song.bpm)
+    , beatMs(MsPerMinute * 100 / (double(song.bpm) * speedPercent))
 {
     for (int slot = 0; slot < songNotes.size(); ++slot) {
         const int note = songNotes.at(slot);

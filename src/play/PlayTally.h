@@ -17,7 +17,9 @@ class Song;
 // nor takes any other). It counts as struck once any press hits it.
 //
 // A hit's distance is measured from the first beat of the note it struck,
-// in the song's own milliseconds, positive after the beat: a press that
+// in milliseconds as the player hears them, positive after the beat: a
+// song practised at half speed lasts twice as long, and so does a hit's
+// distance from its beat. A press that
 // takes up a held note in the late half of its first slot came that late
 // for the note, though the beat nearest to it is the next one.
 //
@@ -35,7 +37,8 @@ public:
     static constexpr double NearMs = 50.0;
 
     PlayTally() = default;
-    explicit PlayTally(const Song& song);
+    // The tally of `song`, played at `speedPercent` of its tempo.
+    explicit PlayTally(const Song& song, int speedPercent = 100);
 
     // A press hit the note sounding in `slot`, the song standing at `at`
     // beats as the press came.

@@ -1,6 +1,7 @@
 #include "SongClock.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -47,4 +48,11 @@ double SongClock::positionAt(double at) const
     // Whole numbers until the one division, so that whole beats fall
     // exactly at every speed.
     return startsAt + ms * bpm * percent / (MsPerMinute * FullSpeed);
+}
+
+double SongClock::momentOf(double position) const
+{
+    if (bpm <= 0 || percent <= 0)
+        return std::numeric_limits<double>::infinity();
+    return startedAt + pausedMs + (position - startsAt) * MsPerMinute * FullSpeed / (double(bpm) * percent);
 }

@@ -29,6 +29,9 @@ public:
     bool isPaused() const { return paused; }
 
     double positionAt(double at) const;
+    // The moment the clock, running on from where it stands, reaches
+    // `position`; never for a clock of no tempo.
+    double momentOf(double position) const;
     // The song's speed, in percent of its tempo.
     int speedPercent() const { return percent; }
     double speed() const { return percent / double(FullSpeed); }

@@ -3,11 +3,16 @@
 
 #include "KeyClock.h"
 #include "PlayJudge.h"
+#include "PracticeSetup.h"
+#include "ResumeCountIn.h"
 #include "SongBeat.h"
 #include "SongClock.h"
+#include "Song.h"
+
+#include <QList>
+#include <optional>
 
 class PlayEvents;
-class Song;
 
 // One play of a song on the key clock: the song's clock, from its lead-in
 // to the end of its run-out, and its judging, fed the keys as notes going
@@ -22,6 +27,15 @@ class Song;
 // it went down: nothing was decided while the game stood still. Only a key
 // that comes after the half-beats past its moment were decided is judged
 // where they stand.
+//
+// A practice is the same play with its set-up as inputs: the clock runs at
+// the practice's speed, and a practice that starts at a bar of its own
+// starts with the count-in's four beats before that bar in place of the
+// lead-in. Only what comes from the start bar on is judged: a note already
+// held there is not, the first note judged is the first to start at or
+// after it. A loop ends each pass at the end of its last bar, and the next
+// pass starts with the count-in again before the first, with figures of its
+// own; a looped play never ends by itself.
 class SongPlay
 {
 public:
@@ -33,13 +47,26 @@ public:
     // unnoticed.
     static constexpr double DecisionLagMs = 100.0;
 
-    SongPlay(const Song& song, int inputOffsetMs, PlayEvents* events = nullptr);
+    SongPlay(const Song& song, int inputOffsetMs, PlayEvents* events = nullptr,
+             const PracticeSetup& practice = PracticeSetup());
 
     // The lead-in starts at `at` of the key clock.
     void start(double at);
+    // A pause stands the song still from `at` on; a pause in the count-in
+    // after one ends the count-in, the song still where it stood.
     void pause(double at);
+    // The song runs on from `at` at once.
     void resume(double at);
+    // The song runs on after the count-in that starts at `at`
+    // (ResumeCountIn); until it is over the song stands still.
+    void resumeAfterCountIn(double at);
     bool isPaused() const { return clock.isPaused(); }
+    // The count-in after a pause, while it lasts.
+    const std::optional<ResumeCountIn>& resumeCountIn() const { return countIn; }
+    // Whether the song still stands still for the count-in at `at`: the
+    // song runs on the moment it ends, whenever the game next hears of the
+    // key clock (a tick, a key).
+    bool isCountingInAt(double at);
 
     void press(int note, const KeyTime& key);
     void release(int note, const KeyTime& key);
@@ -59,7 +86,30 @@ public:
     // where ten slots hold fewer.
     const SongBeat& beat() const { return songBeat; }
     int leadInBeats() const { return songBeat.leadInSlots(); }
+    // The count-in's number at `position`: 4, 3, 2 and 1 through the four
+    // beats before the slot the play starts at, 0 everywhere else.
+    int countInAt(double position) const { return songBeat.countInAt(position - firstSlot); }
+    const PracticeSetup& practice() const { return setup; }
+    // The slot the play starts at: 0, or a practice's start bar.
+    double startSlot() const { return double(firstSlot); }
+    // The passes of a loop played to their end, in the order they came.
+    const QList<PlayJudge>& passes() const { return passesPlayed; }
 
+private:
+    // The song as the judging takes it: only the notes that start from
+    // the start bar on, up to the end of a loop.
+    static Song judgedPart(const Song& song, qint64 first, std::optional<qint64> end);
+    void startPass(double at);
+    double passStartsAt() const;
+
+    const Song* song;
+    SongBeat songBeat;
+    PracticeSetup setup;
+    qint64 firstSlot = 0;
+    std::optional<qint64> loopEnd;
+    Song judged;
+
+public:
     PlayJudge judge;
 
 private:
@@ -67,10 +117,14 @@ private:
     double judgedPosition(const KeyTime& key) const;
     double judgedPositionAt(double at) const;
 
-    const Song* song;
-    SongBeat songBeat;
+    // The clock runs on from the end of the count-in, once `at` is past it.
+    void endCountInBy(double at);
+
+    std::optional<ResumeCountIn> countIn;
     SongClock clock;
     int inputOffsetMs;
+    PlayEvents* events;
+    QList<PlayJudge> passesPlayed;
 };
 
 #endif

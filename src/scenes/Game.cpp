@@ -1,13 +1,18 @@
 #include "Game.h"
 
+#include "DataFiles.h"
 #include "GameFolders.h"
 #include "HitErrorMeter.h"
 #include "Honkarama.h"
+#include "OverlayMetrics.h"
+#include "PictureFrame.h"
 #include "RecordsEntry.h"
+#include "PracticeScreen.h"
 #include "ResultsScreen.h"
+#include "SDLSupport.h"
 #include "Song.h"
+#include "SongSelect.h"
 #include "TimingHistory.h"
-#include "GameFolders.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -21,15 +26,55 @@ namespace {
 const int FlashMs = 1000;
 const char* const ScoreTemplate = "000000000";
 const char* const MissedText = "MISSED";
-const char* const QuitPromptText = "Really Quit? (y)";
+const char* const PausedText = "Paused";
+const char* const RestartKeyText = "F5";
 const QColor VeilColour(0, 0, 0, 200);
+// The chosen entry of the pause menu stands on a lighter band; an entry
+// that cannot be taken is grey.
+const QColor ChosenBandColour(255, 255, 255, 60);
+const QColor GreyedColour(120, 120, 120);
+const QColor GreyedShadow(0, 0, 0);
+const QPointF GreyedShadowOffset(3.0, 3.0);
+const int PauseEntryPointSize = 36;
+const int PauseKeyPointSize = 24;
+const int PauseEntryGap = 14;
+const int PauseFirstEntryBelowTitle = 40;
+const int PauseKeyGap = 30;
+// The count-in's clicks are handed to the mixer this far ahead of each; a
+// click more than a little late is better left out.
+const double HandOverAheadMs = 60.0;
+const double LateClickMs = 10.0;
 const int StatusMargin = 10;
 const int FlashBaseline = 100;
 const int StatusPointSize = 30;
 const int FlashPointSize = 60;
 const int CountInPointSize = 120;
+const int PracticePointSize = 20;
 
 } // namespace
+
+const QVector<Game::PauseEntry>& Game::pauseEntries()
+{
+    static const QVector<PauseEntry> entries{ Resume, Restart, Practice, QuitToSongList, QuitToMainMenu };
+    return entries;
+}
+
+QString Game::pauseEntryText(PauseEntry entry)
+{
+    switch (entry) {
+    case Resume:
+        return QStringLiteral("Resume");
+    case Restart:
+        return QStringLiteral("Restart");
+    case Practice:
+        return QStringLiteral("Practice\u2026");
+    case QuitToSongList:
+        return QStringLiteral("Quit to the song list");
+    case QuitToMainMenu:
+        return QStringLiteral("Quit to the main menu");
+    }
+    return QString();
+}
 
 Game::Game()
 {
@@ -42,14 +87,31 @@ Game::~Game() = default;
 // so it takes in the time the game took to set up.
 void Game::start()
 {
-    play = std::make_unique<SongPlay>(*song, settings.inputOffsetMs(), static_cast<PlayEvents*>(this));
-    const double now = keyClockNow();
-    play->start(startKeyAt.value_or(now));
-    position = play->positionAt(now);
     backing = std::make_unique<Backing>(*song, GameFolders::ofThisRun());
-    backing->play(play->songClock(), host->keyClock, settings.countInHeard(), settings.backingVolumePercent());
+    clickSample = std::make_unique<SDLAudioObject>(nullptr);
+    const QString clickFile = GameFolders::ofThisRun().dataFile(DataFiles::Click);
+    if (!clickSample->load(clickFile))
+        qWarning("Failed to load %s (%s)", qPrintable(clickFile), qPrintable(clickSample->whyNotLoaded));
+    // As loud as the band's count-in before the song.
+    clickSample->setVolume(
+        SDLAudioObject::volumeOfPercent(qRound(settings.backingVolumePercent() * Backing::GrooveGain)));
+    resumeClicks = std::make_unique<ClickTrack>(*clickSample);
+    beginPlay(startKeyAt.value_or(keyClockNow()));
     timer.start(TickIntervalMs);
     spinner.start();
+}
+
+void Game::beginPlay(double at)
+{
+    play = std::make_unique<SongPlay>(*song, settings.inputOffsetMs(), static_cast<PlayEvents*>(this),
+                                      practice.value_or(PracticeSetup()));
+    // The set-up as the song takes it: its bars within the song's.
+    if (practice)
+        practice = play->practice();
+    play->start(at);
+    position = play->positionAt(keyClockNow());
+    backing->play(play->songClock(), host->keyClock, settings.countInHeard(), settings.backingVolumePercent(),
+                  play->startSlot());
 }
 
 void Game::backingFollows()
@@ -82,10 +144,18 @@ void Game::timeout()
     // no timer's. A key can end the game.
     const QPointer<Game> stillPlaying(this);
     QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
-    if (!stillPlaying || quitPrompt)
+    if (!stillPlaying || paused)
         return;
 
     const double now = keyClockNow();
+    // Through the count-in after a pause the field stands still; the song
+    // runs on from the moment it ends.
+    if (standsStillAt(now)) {
+        handOverClicks(now);
+        resumeCountShown = play->resumeCountIn()->countAt(now);
+        return;
+    }
+    resumeCountShown = 0;
     position = play->positionAt(now);
     if (play->isOver(now)) {
         play->finish(now);
@@ -100,6 +170,9 @@ void Game::timeout()
 
 // The song was played to its end: its record, and the results screen in
 // place of the game.
+//
+// A practice is the player's own: it is neither entered in the records nor
+// in the timing of the last plays.
 void Game::showResults()
 {
     ResultsScreen::Play results;
@@ -107,9 +180,27 @@ void Game::showResults()
     results.score = judge().score;
     results.longestStreak = judge().longestStreak;
     results.tally = judge().tally;
-    results.recordsEntry = RecordsEntry::start(*song, results.score, results.longestStreak);
-    results.calibrateHint = enterTiming();
+    results.practice = practice;
+    if (practice) {
+        for (const PlayJudge& pass : play->passes())
+            results.passes.append({ pass.score, pass.longestStreak, pass.tally });
+        // The chart of a loop pictures its last pass played to the end.
+        if (!results.passes.isEmpty())
+            results.tally = results.passes.last().tally;
+    } else {
+        results.recordsEntry = RecordsEntry::start(*song, results.score, results.longestStreak);
+        results.calibrateHint = enterTiming();
+    }
     host->setScene(new ResultsScreen(results, new BGSpinner));
+}
+
+bool Game::endsLoop()
+{
+    if (!practice || !practice->loops)
+        return false;
+    play->finish(keyClockNow());
+    showResults();
+    return true;
 }
 
 // The play's timing joins the last plays'; where they keep running late or
@@ -167,17 +258,28 @@ void Game::keyPressEvent(QKeyEvent* event)
     if (event->isAutoRepeat())
         return;
     const KeyTime key = keyTimeOf(event);
-    if (quitPrompt) {
-        answerQuitPrompt(event, key);
+    if (paused) {
+        answerPauseMenu(event, key);
         return;
     }
     switch (ScreenKeys::actionOf(ScreenKeys::Game, event, settings)) {
     case ScreenKeys::Back:
-        // The song stands still from the moment Escape went down.
+        // The song stands still from the moment Escape went down; in the
+        // count-in after a pause, it still stands where it paused.
         pauseAt(key.at);
+        break;
+    case ScreenKeys::Restart:
+        restartAt(key.at);
         break;
     case ScreenKeys::PlayNote:
         if (const int note = playKeyNote(event->key())) {
+            // The count-in gives the fingers time to find their keys: they
+            // blow nothing until the song runs on. The key of a held note
+            // taken up again holds it on.
+            if (standsStillAt(key.at)) {
+                letGoInPause = letGoInPause && note != judge().activeNote;
+                break;
+            }
             play->press(note, key);
             activeNote = judge().shownNote();
         }
@@ -189,7 +291,14 @@ void Game::keyPressEvent(QKeyEvent* event)
 
 void Game::pauseAt(double at)
 {
-    quitPrompt = true;
+    paused = true;
+    standingStill = true;
+    // A held note falls silent with the song, and sounds again as it runs
+    // on.
+    vuvuzela.stop();
+    pauseSelected = 0;
+    resumeCountShown = 0;
+    resumeClicks->stop();
     play->pause(at);
     backingFollows();
     position = play->positionAt(at);
@@ -197,37 +306,201 @@ void Game::pauseAt(double at)
 
 ScreenKeys::Screen Game::keysScreen() const
 {
-    return quitPrompt ? ScreenKeys::QuitPrompt : ScreenKeys::Game;
+    return paused ? ScreenKeys::PauseMenu : ScreenKeys::Game;
 }
 
 void Game::showKeys(const QKeyEvent* event)
 {
-    if (!quitPrompt)
+    if (!paused)
         pauseAt(keyTimeOf(event).at);
     FieldScene::showKeys(event);
 }
 
-// Y leaves; any other key resumes, the song running on from the moment it
-// went down, so the paused time does not count.
-void Game::answerQuitPrompt(const QKeyEvent* event, const KeyTime& key)
+// Keys let go in the other window come up unseen: a held note is taken
+// as let go, unless its key goes down again before the song runs on.
+void Game::windowDeactivated()
 {
-    if (ScreenKeys::actionOf(ScreenKeys::QuitPrompt, event, settings) == ScreenKeys::Yes) {
-        leaveToMenu();
+    if (!play)
         return;
+    if (!paused)
+        pauseAt(keyClockNow());
+    letGoInPause = letGoInPause || judge().activeNote != 0;
+}
+
+bool Game::canChoose(PauseEntry) const
+{
+    return true;
+}
+
+// Up and Down choose, passing over what cannot be taken; Return takes the
+// choice. Escape resumes, Y quits to the main menu, F5 restarts; the play
+// keys and every other key do nothing.
+void Game::answerPauseMenu(const QKeyEvent* event, const KeyTime& key)
+{
+    switch (ScreenKeys::actionOf(ScreenKeys::PauseMenu, event, settings)) {
+    case ScreenKeys::Previous:
+        moveChoice(-1);
+        break;
+    case ScreenKeys::Next:
+        moveChoice(1);
+        break;
+    case ScreenKeys::Choose:
+        takeChoice(key);
+        break;
+    case ScreenKeys::Back:
+        resume();
+        break;
+    case ScreenKeys::Restart:
+        restartAt(key.at);
+        break;
+    case ScreenKeys::Yes:
+        leaveToMenu();
+        break;
+    default:
+        break;
     }
-    quitPrompt = false;
-    play->resume(key.at);
+}
+
+void Game::moveChoice(int step)
+{
+    const int count = pauseEntries().size();
+    int next = pauseSelected;
+    do
+        next = (next + step + count) % count;
+    while (!canChoose(pauseEntries().at(next)) && next != pauseSelected);
+    pauseSelected = next;
+}
+
+void Game::takeChoice(const KeyTime& key)
+{
+    switch (pauseChoice()) {
+    case Resume:
+        resume();
+        break;
+    case Restart:
+        restartAt(key.at);
+        break;
+    case Practice:
+        openPractice();
+        break;
+    case QuitToSongList:
+        quitToSongList();
+        break;
+    case QuitToMainMenu:
+        leaveToMenu();
+        break;
+    }
+}
+
+// The count-in starts as the game takes the resuming key: its first click
+// cannot sound before that, and the three are a beat apart. The song stands
+// still through it, so the paused time does not count.
+void Game::resume()
+{
+    paused = false;
+    const double now = keyClockNow();
+    play->resumeAfterCountIn(now);
+    clicksHanded = 0;
+    if (standsStillAt(now)) {
+        handOverClicks(now);
+        resumeCountShown = play->resumeCountIn()->countAt(now);
+    }
     backingFollows();
+}
+
+// The same song from its lead-in: score, streak and flashes from nothing,
+// the band from its start.
+void Game::restartAt(double at)
+{
+    paused = false;
+    standingStill = false;
+    letGoInPause = false;
+    missed = false;
+    factorRaised = false;
+    resumeCountShown = 0;
+    resumeClicks->stop();
+    vuvuzela.stop();
+    beginPlay(at);
+    activeNote = judge().shownNote();
+}
+
+// The practice set-up of this song, from where it paused: it starts two bars before the bar the song stands in, at the
+// speed of the practice going on; a loop being practised stays as it is.
+void Game::openPractice()
+{
+    PracticeSetup setup = PracticeSetup::fromPause(*song, position);
+    if (practice && practice->loops)
+        setup = *practice;
+    else if (practice)
+        setup.speedPercent = practice->speedPercent;
+    // The game is deleted inside setScene.
+    host->setScene(new PracticeScreen(song, new BGSpinner, setup));
+}
+
+// A looped practice ends here, with its passes on the results screen,
+// whose Return goes on to the song list.
+void Game::quitToSongList()
+{
+    if (endsLoop())
+        return;
+    SongSelect* selection = new SongSelect(new Game, new BGSpinner);
+    selection->highlightSong(song);
+    // The game is deleted inside setScene.
+    host->setScene(selection);
+}
+
+void Game::handOverClicks(double now)
+{
+    const std::optional<ResumeCountIn>& countIn = play->resumeCountIn();
+    if (!countIn || !settings.countInHeard())
+        return;
+    const QVector<double>& clicks = countIn->clicks();
+    for (; clicksHanded < clicks.size(); ++clicksHanded) {
+        const double inMs = clicks.at(clicksHanded) - now;
+        if (inMs > HandOverAheadMs)
+            return;
+        if (inMs > -LateClickMs)
+            resumeClicks->clickIn(inMs);
+    }
+}
+
+bool Game::standsStillAt(double at)
+{
+    if (paused || play->isCountingInAt(at))
+        return true;
+    if (standingStill) {
+        standingStill = false;
+        runOn();
+    }
+    return false;
+}
+
+// The note held through the pause sounds again; one whose key was let go
+// meanwhile ends the moment the song ran on, as if let go then.
+void Game::runOn()
+{
+    const double ranOnAt = play->songClock().runningSince();
+    if (letGoInPause)
+        play->release(judge().activeNote, KeyTime{ ranOnAt, ranOnAt });
+    else if (const int note = judge().shownNote())
+        vuvuzela.play(note);
+    letGoInPause = false;
+    activeNote = judge().shownNote();
 }
 
 void Game::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->isAutoRepeat() || quitPrompt)
+    if (event->isAutoRepeat())
         return;
     const int note = playKeyNote(event->key());
     if (note == 0)
         return;
-    play->release(note, keyTimeOf(event));
+    const KeyTime key = keyTimeOf(event);
+    if (standsStillAt(key.at)) {
+        letGoInPause = letGoInPause || note == judge().activeNote;
+        return;
+    }
+    play->release(note, key);
     activeNote = judge().shownNote();
 }
 
@@ -247,10 +520,14 @@ void Game::paint(QSize size)
             paintFlash(painter, size);
         if (settings.showsHitErrorMeter())
             HitErrorMeter::paint(painter, size, judge().tally);
-        if (settings.countInHeard())
+        if (resumeCountShown > 0)
+            paintCount(painter, size, resumeCountShown);
+        else if (settings.countInHeard())
             paintCountIn(painter, size);
-        if (quitPrompt)
-            paintQuitPrompt(painter, size);
+        if (practice)
+            paintPractice(painter, size);
+        if (paused)
+            paintPauseMenu(painter, size);
     });
 }
 
@@ -291,7 +568,11 @@ void Game::paintFlash(QPainter& painter, QSize size)
 // middle of the field, as the clicks count them.
 void Game::paintCountIn(QPainter& painter, QSize size)
 {
-    const int count = play->beat().countInAt(position);
+    paintCount(painter, size, play->countInAt(position));
+}
+
+void Game::paintCount(QPainter& painter, QSize size, int count)
+{
     if (count == 0)
         return;
     painter.setFont(textFont(CountInPointSize));
@@ -302,12 +583,62 @@ void Game::paintCountIn(QPainter& painter, QSize size)
     host->drawText(painter, QPoint(x, y), text);
 }
 
-void Game::paintQuitPrompt(QPainter& painter, QSize size)
+// Over the veil: "Paused", and the entries under it, the chosen one on a
+// lighter band, with F5 beside Restart.
+void Game::paintPauseMenu(QPainter& painter, QSize size)
 {
     painter.fillRect(QRect(0, 0, size.width(), size.height()), QBrush(VeilColour));
-    const QString prompt = QString::fromLatin1(QuitPromptText);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int x = size.width() / 2 - metrics.horizontalAdvance(prompt) / 2;
-    const int y = size.height() / 2 - metrics.height() / 2;
-    host->drawText(painter, QPoint(x, y), prompt);
+    painter.setFont(textFont(FlashPointSize));
+    const QString title = QString::fromLatin1(PausedText);
+    host->drawText(painter, QPoint(size.width() / 2 - painter.fontMetrics().horizontalAdvance(title) / 2, PausedBaseline),
+                   title);
+
+    const QFont entryFont = textFont(PauseEntryPointSize);
+    const QFontMetrics metrics = overlayMetrics(entryFont);
+    const QFont keyFont = textFont(PauseKeyPointSize);
+    for (int i = 0; i < pauseEntries().size(); ++i) {
+        const PauseEntry entry = pauseEntries().at(i);
+        const QString text = pauseEntryText(entry);
+        const int x = pauseEntryLeft(entry);
+        const int y = pauseEntryBaseline(i);
+        if (i == pauseSelected)
+            painter.fillRect(QRect(0, y - metrics.ascent() - PauseEntryGap / 2, size.width(),
+                                   metrics.height() + PauseEntryGap),
+                             ChosenBandColour);
+        painter.setFont(entryFont);
+        if (canChoose(entry))
+            host->drawText(painter, QPoint(x, y), text);
+        else
+            host->drawText(painter, QPointF(x, y), text, { GreyedColour, GreyedShadow, GreyedShadowOffset });
+        if (entry == Restart) {
+            painter.setFont(keyFont);
+            host->drawText(painter, QPoint(x + metrics.horizontalAdvance(text) + PauseKeyGap, y),
+                           QString::fromLatin1(RestartKeyText));
+        }
+    }
+}
+
+int Game::pauseEntryBaseline(int index)
+{
+    const QFontMetrics metrics = overlayMetrics(textFont(PauseEntryPointSize));
+    return PausedBaseline + PauseFirstEntryBelowTitle + metrics.ascent() + index * (metrics.height() + PauseEntryGap);
+}
+
+int Game::pauseEntryLeft(PauseEntry entry)
+{
+    const QFontMetrics metrics = overlayMetrics(textFont(PauseEntryPointSize));
+    return PictureFrame::PictureWidth / 2 - metrics.horizontalAdvance(pauseEntryText(entry)) / 2;
+}
+
+// Under the multiplier: what is practised, and which pass of a loop this
+// is.
+void Game::paintPractice(QPainter& painter, QSize)
+{
+    painter.setFont(textFont(StatusPointSize));
+    const int statusLines = 2 * painter.fontMetrics().height() + StatusMargin;
+    painter.setFont(textFont(PracticePointSize));
+    QString text = practice->description();
+    if (practice->loops)
+        text += QStringLiteral(", pass %1").arg(play->passes().size() + 1);
+    host->drawText(painter, QPoint(StatusMargin, statusLines + StatusMargin + painter.fontMetrics().height()), text);
 }

@@ -3,6 +3,7 @@
 
 #include "BGSpinner.h"
 #include "Backing.h"
+#include "ClickTrack.h"
 #include "FieldScene.h"
 #include "PlayEvents.h"
 #include "SongPlay.h"
@@ -10,6 +11,7 @@
 
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -26,6 +28,16 @@ public:
     static constexpr int LeadInBeats = SongBeat::DefaultLeadInSlots;
     static constexpr int RunOutBeats = SongPlay::RunOutBeats;
 
+    // The pause menu's entries, from top to bottom.
+    enum PauseEntry { Resume, Restart, Practice, QuitToSongList, QuitToMainMenu };
+    static const QVector<PauseEntry>& pauseEntries();
+    static QString pauseEntryText(PauseEntry entry);
+    // Where the pause menu writes an entry: the left end of its base line
+    // ("Paused" above them all, centred, its base line at PausedBaseline).
+    static int pauseEntryBaseline(int index);
+    static int pauseEntryLeft(PauseEntry entry);
+    static constexpr int PausedBaseline = 110;
+
     Game();
     ~Game() override;
 
@@ -33,8 +45,22 @@ public:
     void stop() override;
     ScreenKeys::Screen keysScreen() const override;
     // In a song, F1 pauses first, as Escape does: the keys show over the
-    // quit prompt.
+    // pause menu.
     void showKeys(const QKeyEvent* event) override;
+    // Another window took the keyboard: the song pauses, as with Escape.
+    void windowDeactivated() override;
+
+    // Whether the pause menu's entry can be taken; the others are greyed
+    // and passed over by Up and Down.
+    bool canChoose(PauseEntry entry) const;
+    // The entry the pause menu has chosen.
+    PauseEntry pauseChoice() const { return pauseEntries().at(pauseSelected); }
+    // The number the count-in after a pause shows now, 0 for none.
+    int resumeCount() const { return resumeCountShown; }
+
+    // A practice of the song in place of a play of it: set before the game
+    // starts. A practice is never entered in the records.
+    std::optional<PracticeSetup> practice;
 
     // The judging of this play; there once the game has started.
     const PlayJudge& judge() const { return play->judge; }
@@ -44,7 +70,10 @@ public:
     BGSpinner spinner;
     bool missed = false;
     bool factorRaised = false;
-    bool quitPrompt = false;
+    // The song is paused, and the pause menu shows, its entry
+    // `pauseSelected` chosen.
+    bool paused = false;
+    int pauseSelected = 0;
     Vuvuzela vuvuzela;
     std::unique_ptr<SongPlay> play;
     // The band behind the horn, following the play's clock; there once the
@@ -71,17 +100,49 @@ private:
     // The key clock now, and when a key went down or came up on it.
     double keyClockNow() const;
     KeyTime keyTimeOf(const QKeyEvent* event) const;
-    void answerQuitPrompt(const QKeyEvent* event, const KeyTime& key);
-    // The song stands still from the moment `at` of the key clock.
+    // The song from its lead-in, starting at `at` of the key clock, the
+    // band from its start.
+    void beginPlay(double at);
+    void answerPauseMenu(const QKeyEvent* event, const KeyTime& key);
+    void moveChoice(int step);
+    void takeChoice(const KeyTime& key);
+    // The song stands still from the moment `at` of the key clock, and the
+    // pause menu shows.
     void pauseAt(double at);
+    // The pause menu's entries.
+    void resume();
+    void restartAt(double at);
+    void openPractice();
+    void quitToSongList();
+    // Whether the song stands still at `at`, paused or counting in; the
+    // first time it does not after a pause, it runs on.
+    bool standsStillAt(double at);
+    void runOn();
+    // The count-in's clicks, handed to the mixer a little ahead of each;
+    // where the player has the count-in before songs off, none.
+    void handOverClicks(double now);
     // The band hears of the play's clock as it stands now.
     void backingFollows();
     void showResults();
+    // A looped practice ends where the player quits it: the passes played
+    // so far, on the results screen.
+    bool endsLoop();
     QString enterTiming() const;
     void paintStatus(QPainter& painter, QSize size);
     void paintFlash(QPainter& painter, QSize size);
-    void paintQuitPrompt(QPainter& painter, QSize size);
+    void paintPauseMenu(QPainter& painter, QSize size);
     void paintCountIn(QPainter& painter, QSize size);
+    void paintPractice(QPainter& painter, QSize size);
+    void paintCount(QPainter& painter, QSize size, int count);
+
+    std::unique_ptr<SDLAudioObject> clickSample;
+    std::unique_ptr<ClickTrack> resumeClicks;
+    int clicksHanded = 0;
+    int resumeCountShown = 0;
+    // From the pause until the song runs on after its count-in; and
+    // whether the key of the note held at the pause was let go meanwhile.
+    bool standingStill = false;
+    bool letGoInPause = false;
 };
 
 #endif

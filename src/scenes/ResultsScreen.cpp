@@ -3,6 +3,7 @@
 #include "BGSpinner.h"
 #include "FieldScene.h"
 #include "Game.h"
+#include "GameClock.h"
 #include "Honkarama.h"
 #include "MainMenu.h"
 #include "OverlayMetrics.h"
@@ -27,6 +28,12 @@ const int FrameIntervalMs = 20;
 const int LinePointSize = 30;
 const int TitlePointSize = 40;
 const int LineGap = 8;
+// A loop's passes, smaller, one under the other from the left.
+const int PassPointSize = 20;
+const int PassGap = 6;
+const int LoopGap = 24;
+// The title bar, as the song list draws it.
+const int TitleBarPadding = 20;
 // The labels end three eighths across the window, the values begin a
 // little right of them: room for the longest label on the left and the
 // longest value on the right.
@@ -41,13 +48,14 @@ const int CalibrateHintGap = 4;
 const QColor CalibrateHintColour(167, 19, 19);
 const QColor CalibrateHintShadow(0, 0, 0);
 const QPointF CalibrateHintShadowOffset(2.0, 2.0);
-const char* const KeysText = "Return: songs    Escape: main menu";
+const char* const KeysText = "Return: songs   R: again   Escape: menu";
 const char* const NoRecordsText = "No records are kept in this game";
 const char* const NotEnteredText = "This play is not in the records";
 const char* const EnteringText = "Entering this play in the records\u2026";
 const char* const InMemoryOnlyText = "This play is kept in this game only";
 const char* const NewBestScoreText = "New best score!";
 const char* const NewBestStreakText = "New best streak!";
+const char* const NoPassText = "No pass of the loop was played to its end";
 
 QFontMetrics metricsOf(int pointSize)
 {
@@ -140,6 +148,11 @@ void ResultsScreen::keyPressEvent(QKeyEvent* event)
     case ScreenKeys::Choose:
         chooseNextSong();
         break;
+    case ScreenKeys::Restart:
+        // The song starts from the moment the key went down, as from the
+        // song list.
+        playAgain(host->keyClock.take(event->timestamp(), GameClock::nowMs()).at);
+        break;
     case ScreenKeys::Back:
         backToMenu();
         break;
@@ -158,6 +171,21 @@ void ResultsScreen::chooseNextSong()
     host->setScene(selection);
 }
 
+void ResultsScreen::playAgain(double at)
+{
+    Game* game = new Game;
+    game->setSong(const_cast<Song*>(play.song));
+    // A practice again, as it was set up.
+    game->practice = play.practice;
+    game->setStartKey(at);
+    // The game turns a spinner of its own.
+    delete spinner;
+    spinner = nullptr;
+    host->noise->pause();
+    // This screen is deleted inside setScene.
+    host->setScene(game);
+}
+
 void ResultsScreen::backToMenu()
 {
     host->setScene(new MainMenu(spinner));
@@ -166,14 +194,70 @@ void ResultsScreen::backToMenu()
 QList<ResultsScreen::Line> ResultsScreen::lines() const
 {
     const PlayTally& tally = play.tally;
-    QList<Line> lines{
-        { QStringLiteral("Difficulty"), Song::difficultyToText(play.song->difficulty) },
-        { QStringLiteral("Score"), QString::number(play.score) },
-        { QStringLiteral("Longest streak"), QString::number(play.longestStreak) },
-        { QStringLiteral("Notes struck"), QStringLiteral("%1 of %2").arg(tally.notesStruck()).arg(tally.notes()) },
-        { QStringLiteral("Failed beats"), QString::number(tally.failedBeats()) },
-        { QStringLiteral("Timing"), tallyTimingText(tally) },
-    };
+    QList<Line> lines;
+    lines << Line{ QStringLiteral("Difficulty"), Song::difficultyToText(play.song->difficulty) }
+          << Line{ QStringLiteral("Score"), QString::number(play.score) }
+          << Line{ QStringLiteral("Longest streak"), QString::number(play.longestStreak) }
+          << Line{ QStringLiteral("Notes struck"), QStringLiteral("%1 of %2").arg(tally.notesStruck()).arg(tally.notes()) }
+          << Line{ QStringLiteral("Failed beats"), QString::number(tally.failedBeats()) }
+          << Line{ QStringLiteral("Timing"), tallyTimingText(tally) };
+    // A practice is never entered in the records: what was practised
+    // stands in their place.
+    if (play.practice)
+        return lines << Line{ QString(), play.practice->description() };
+    return lines << recordsLines();
+}
+
+QString ResultsScreen::passText(int number, const Play::Pass& pass)
+{
+    return QStringLiteral("Pass %1: %2 points, %3 of %4 struck, %5 failed, %6")
+        .arg(number)
+        .arg(pass.score)
+        .arg(pass.tally.notesStruck())
+        .arg(pass.tally.notes())
+        .arg(pass.tally.failedBeats())
+        .arg(tallyTimingText(pass.tally));
+}
+
+int ResultsScreen::passBaseline(int row, QSize)
+{
+    const QFontMetrics title = metricsOf(TitlePointSize);
+    const QFontMetrics line = metricsOf(LinePointSize);
+    const QFontMetrics pass = metricsOf(PassPointSize);
+    const int passesTop = title.height() + TitleBarPadding + LoopGap + line.height() + LoopGap;
+    return passesTop + row * (pass.height() + PassGap) + pass.ascent();
+}
+
+int ResultsScreen::loopLineBaseline(QSize)
+{
+    const QFontMetrics title = metricsOf(TitlePointSize);
+    return title.height() + TitleBarPadding + LoopGap + metricsOf(LinePointSize).ascent();
+}
+
+// What is practised across the top; under it the passes, one a line, the
+// last ones where there are more than fit. The chart pictures one play,
+// and a loop is many: the passes take the whole width.
+void ResultsScreen::paintPasses(QPainter& painter, QSize size)
+{
+    painter.setFont(FieldScene::textFont(LinePointSize));
+    const QString practice = play.practice->description();
+    host->drawText(painter,
+                   QPoint(size.width() / 2 - painter.fontMetrics().horizontalAdvance(practice) / 2,
+                          loopLineBaseline(size)),
+                   practice);
+    painter.setFont(FieldScene::textFont(PassPointSize));
+    if (play.passes.isEmpty()) {
+        host->drawText(painter, QPoint(PassMargin, passBaseline(0, size)), QString::fromLatin1(NoPassText));
+        return;
+    }
+    const int first = std::max(0, int(play.passes.size()) - MostPassesShown);
+    for (int i = first; i < play.passes.size(); ++i)
+        host->drawText(painter, QPoint(PassMargin, passBaseline(i - first, size)), passText(i + 1, play.passes.at(i)));
+}
+
+QList<ResultsScreen::Line> ResultsScreen::recordsLines() const
+{
+    QList<Line> lines;
     if (play.recordsEntry) {
         lines << Line{ QString(), QString::fromUtf8(EnteringText) };
         return lines;
@@ -218,8 +302,12 @@ void ResultsScreen::paint(QSize size)
         if (title.isNull())
             title = ShownName::fitting(play.song->name, metricsOf(TitlePointSize), size.width() - 2 * TitleMargin);
         SongSelect::paintTitleBar(host, painter, size, title);
-        paintLines(painter, size);
-        TimingChart::paint(host, painter, size, play.tally);
+        if (play.practice && play.practice->loops) {
+            paintPasses(painter, size);
+        } else {
+            paintLines(painter, size);
+            TimingChart::paint(host, painter, size, play.tally);
+        }
         paintCalibrateHint(painter, size);
         SongSelect::paintBottomBar(host, painter, size, QString::fromLatin1(KeysText));
     });

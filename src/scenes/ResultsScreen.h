@@ -2,6 +2,7 @@
 #define RESULTSSCREEN_H
 
 #include "PlayTally.h"
+#include "PracticeSetup.h"
 #include "Records.h"
 #include "RecordsEntry.h"
 #include "SceneBase.h"
@@ -17,8 +18,10 @@ class Song;
 
 // How the song just played went, shown when its run-out ends: the score,
 // the longest streak, the notes struck, the failed beats, the timing of
-// the hits (in figures, and pictured beside them) and the song's records. Return goes to the song list with the
-// song highlighted, to play it again or another; Escape to the main menu.
+// the hits (in figures, and pictured beside them) and the song's records.
+// Return goes to the song list with the song highlighted, to play it again
+// or another; R (or F5) plays the same song again at once; Escape goes to
+// the main menu.
 class ResultsScreen : public SceneBase
 {
     Q_OBJECT
@@ -46,7 +49,26 @@ public:
         // Where the last plays kept running late or early: the line that
         // asks for a calibration.
         QString calibrateHint;
+        // A practice, never in the records; the passes of a loop played to
+        // their end.
+        struct Pass
+        {
+            int score = 0;
+            int longestStreak = 0;
+            PlayTally tally;
+        };
+        std::optional<PracticeSetup> practice;
+        QList<Pass> passes;
     };
+    // The most passes of a loop the screen lists: the last ones.
+    static constexpr int MostPassesShown = 10;
+    // "Pass 2: 1600 points, 16 of 16 struck, 0 failed, 3 ms late, ±5 ms",
+    // written at PassMargin on base line passBaseline(row) for the
+    // row'th pass shown; the practice over them on loopLineBaseline.
+    static QString passText(int number, const Play::Pass& pass);
+    static int passBaseline(int row, QSize size);
+    static int loopLineBaseline(QSize size);
+    static constexpr int PassMargin = 40;
 
     ResultsScreen(const Play& play, BGSpinner* spinner);
 
@@ -92,9 +114,14 @@ private:
 
     // What the screen writes under its title, from top to bottom.
     QList<Line> lines() const;
+    QList<Line> recordsLines() const;
+    void paintPasses(QPainter& painter, QSize size);
     // The play's records, once its entry has ended.
     void takeRecordsEntry();
     void chooseNextSong();
+    // The same song again, from its lead-in, starting at `at` of the key
+    // clock: every new play of it from this screen starts here.
+    void playAgain(double at);
     void backToMenu();
     void paintLines(QPainter& painter, QSize size);
     void paintCalibrateHint(QPainter& painter, QSize size);

@@ -17,6 +17,10 @@ void SceneBase::stop()
 {
 }
 
+void SceneBase::windowDeactivated()
+{
+}
+
 bool SceneBase::agreesToClose()
 {
     return true;

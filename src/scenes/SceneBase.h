@@ -25,6 +25,9 @@ public:
     // The window is about to close. True lets it; a scene that first asks
     // the player says false, and closes the window itself once answered.
     virtual bool agreesToClose();
+    // Another window has taken the keyboard: keys let go there never come
+    // here. A song pauses.
+    virtual void windowDeactivated();
     // The keys the scene takes now, as its table gives them, with the
     // player's play keys.
     virtual ScreenKeys::Screen keysScreen() const;

@@ -47,6 +47,7 @@ QVector<Keys> table()
           // Shift+Tab comes as a key of its own.
           named({ { Qt::Key_Tab, NoModifier, A::NextOrder }, { Qt::Key_Backtab, NoModifier, A::OrderBefore } },
                 "the next / the previous order of the list"),
+          named({ { Qt::Key_F2, NoModifier, A::PracticeSetUp } }, "practise the song: slower, from a bar, a loop"),
           named({ { Qt::Key_F3, NoModifier, A::LeftOut } }, "the song files left out, and why"),
           kind(ScreenKeys::Typing, A::Type, "find a song by its name"),
           named({ { Qt::Key_Backspace, NoModifier, A::TakeBack } }, "take back a typed character"),
@@ -61,14 +62,21 @@ QVector<Keys> table()
     screens[ScreenKeys::Game] = {
         "Game",
         { kind(ScreenKeys::PlayKeys, A::PlayNote, "blow the note of that lane; hold it for a held note"),
-          named({ { Qt::Key_Escape, NoModifier, A::Back } }, "pause, and ask whether to quit") }
+          named({ { Qt::Key_Escape, NoModifier, A::Back } }, "pause: the pause menu"),
+          named({ { Qt::Key_F5, NoModifier, A::Restart } }, "restart the song from its lead-in") }
     };
-    screens[ScreenKeys::QuitPrompt] = { "Really quit?",
-                                        { named({ { Qt::Key_Y, NoModifier, A::Yes } }, "quit to the main menu"),
-                                          kind(ScreenKeys::AnyOtherKey, A::AnyOther, "play on") } };
+    screens[ScreenKeys::PauseMenu] = {
+        "Pause menu",
+        { UpDown, named({ { Qt::Key_Return, NoModifier, A::Choose } }, "take the choice"),
+          named({ { Qt::Key_Escape, NoModifier, A::Back } }, "resume, after a count-in of 3, 2, 1"),
+          named({ { Qt::Key_F5, NoModifier, A::Restart } }, "restart the song from its lead-in"),
+          named({ { Qt::Key_Y, NoModifier, A::Yes } }, "quit to the main menu") }
+    };
     screens[ScreenKeys::Results] = {
         "Results",
         { named({ { Qt::Key_Return, NoModifier, A::Choose } }, "the song list, the song just played chosen"),
+          named({ { Qt::Key_R, NoModifier, A::Restart }, { Qt::Key_F5, NoModifier, A::Restart } },
+                "play the same song again"),
           named({ { Qt::Key_Escape, NoModifier, A::Back } }, "the main menu") }
     };
     screens[ScreenKeys::Editor] = {
@@ -131,6 +139,15 @@ QVector<Keys> table()
         "Calibrate: the offset found",
         { UpDown, named({ { Qt::Key_Return, NoModifier, A::Choose } }, "use this offset, or try again"),
           named({ { Qt::Key_Escape, NoModifier, A::Back } }, "back to the options, the offset as it was") }
+    };
+    screens[ScreenKeys::Practice] = {
+        "Practice",
+        { named({ { Qt::Key_Up, NoModifier, A::Previous }, { Qt::Key_Down, NoModifier, A::Next } }, "choose a line"),
+          named({ { Qt::Key_Left, NoModifier, A::Less }, { Qt::Key_Right, NoModifier, A::More } },
+                "change it: the speed by 5 %, a bar by one, the loop on or off"),
+          named({ { Qt::Key_Return, NoModifier, A::Choose }, { Qt::Key_Enter, NoModifier, A::Choose } },
+                "start the practice"),
+          named({ { Qt::Key_Escape, NoModifier, A::Back } }, "back to the song list") }
     };
     return screens;
 }

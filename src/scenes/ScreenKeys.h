@@ -24,7 +24,7 @@ public:
         SongList,
         SongListLeftOut,
         Game,
-        QuitPrompt,
+        PauseMenu,
         Results,
         Editor,
         EditorDetails,
@@ -33,6 +33,7 @@ public:
         OptionsNewKey,
         Calibration,
         CalibrationOutcome,
+        Practice,
         ScreenCount
     };
 
@@ -69,7 +70,9 @@ public:
         Details,
         NextOrder,
         OrderBefore,
-        LeftOut
+        LeftOut,
+        PracticeSetUp,
+        Restart
     };
 
     // A key, with the modifiers held with it, and what it does.

@@ -2,10 +2,12 @@
 
 #include "BGSpinner.h"
 #include "FieldScene.h"
+#include "Game.h"
 #include "GameClock.h"
 #include "Honkarama.h"
 #include "LeftOutView.h"
 #include "MainMenu.h"
+#include "PracticeScreen.h"
 #include "Records.h"
 #include "Settings.h"
 #include "SDLSupport.h"
@@ -196,6 +198,9 @@ void SongSelect::keyPressEvent(QKeyEvent* event)
     case ScreenKeys::LeftOut:
         showLeftOut();
         break;
+    case ScreenKeys::PracticeSetUp:
+        setUpPractice();
+        break;
     case ScreenKeys::Type:
         typeIntoSearch(event->text());
         break;
@@ -304,6 +309,18 @@ void SongSelect::chooseSong()
     spinner = nullptr;
     host->noise->pause();
     host->setScene(scene);
+}
+
+// A practice of the highlighted song, in a list of songs to play.
+void SongSelect::setUpPractice()
+{
+    Song* song = const_cast<Song*>(highlightedSong());
+    if (!song || !qobject_cast<Game*>(scene))
+        return;
+    preview.reset();
+    delete scene;
+    scene = nullptr;
+    host->setScene(new PracticeScreen(song, spinner));
 }
 
 void SongSelect::backToMenu()

@@ -135,6 +135,7 @@ private:
     void showLeftOut();
     void chooseSong();
     void backToMenu();
+    void setUpPractice();
     // The highlighted song stands `sway` units right of the middle.
     void paintSongList(QPainter& painter, QSize size, double sway);
     static void paintDetails(Honkarama* host, QPainter& painter, QSize size, const Song& song, const RowTexts& texts,

@@ -88,7 +88,7 @@ BackingMixer::Clock Backing::mixerClock(const SongClock& clock, const KeyClock& 
     return mixer;
 }
 
-void Backing::play(const SongClock& clock, const KeyClock& keys, bool countIn, int volumePercent)
+void Backing::play(const SongClock& clock, const KeyClock& keys, bool countIn, int volumePercent, double startSlot)
 {
     stop();
     const BackingMixer::Clock mixer = mixerClock(clock, keys);
@@ -104,7 +104,7 @@ void Backing::play(const SongClock& clock, const KeyClock& keys, bool countIn, i
         band = groove.get();
     }
     countInClicks.reset(countIn ? new SampleHits(quieter(
-                                      SampleHits::ofDrums(DrumGroove::countIn(beat), mixer.msPerSlot, kit), GrooveGain))
+                                      SampleHits::ofDrums(DrumGroove::countIn(beat, startSlot), mixer.msPerSlot, kit), GrooveGain))
                                 : nullptr);
     const float gain = float(qBound(0, volumePercent, int(Settings::MaxVolumePercent))) / Settings::MaxVolumePercent;
     BackingMixer::ofTheMixer().play(band, gain, countInClicks.get(), mixer);

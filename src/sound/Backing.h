@@ -42,9 +42,10 @@ public:
 
     // Sounds the band, and the count-in where `countIn`, from the song's
     // moment `clock` gives (read on `keys`) on, at `volumePercent` of its
-    // full loudness. The groove follows the song as it is now, edits and
+    // full loudness; the count-in before slot `startSlot` (a practice's
+    // start bar). The groove follows the song as it is now, edits and
     // all.
-    void play(const SongClock& clock, const KeyClock& keys, bool countIn, int volumePercent);
+    void play(const SongClock& clock, const KeyClock& keys, bool countIn, int volumePercent, double startSlot = 0.0);
     // The clock after a pause, a resume, a new lesson of the key clock.
     void follow(const SongClock& clock, const KeyClock& keys);
     // Silence; play() starts again.

@@ -131,6 +131,8 @@ void Honkarama::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         keys.forgetKeysDown();
         fullScreenKeys.forgetKeysDown();
+        if (currentScene)
+            currentScene->windowDeactivated();
     }
     QGLWidget::changeEvent(event);
 }

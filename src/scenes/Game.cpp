@@ -1,5 +1,7 @@
 #include "Game.h"
 
+#include "ControlChange.h"
+#include "ControllerMappings.h"
 #include "GameFolders.h"
 #include "HitErrorMeter.h"
 #include "Honkarama.h"
@@ -69,6 +71,55 @@ double Game::keyClockNow() const
 KeyTime Game::keyTimeOf(const QKeyEvent* event) const
 {
     return host->keyClock.take(event->timestamp(), playTime->nowMs());
+}
+
+// A control's moment is on the game's clock already.
+KeyTime Game::keyTimeOf(const ControlChange& change) const
+{
+    return { host->keyClock.at(change.atMs), keyClockNow() };
+}
+
+bool Game::takesControl(const ControlChange& change)
+{
+    if (quitPrompt || !play)
+        return false;
+    const ControllerInfo& controller = change.controller;
+    const KeyTime at = keyTimeOf(change);
+    if (ControllerMappings::pauses(controller.isPad, change.control)) {
+        if (change.down)
+            pauseAt(at.at);
+        return true;
+    }
+    const QString held = QString::number(controller.device) + QLatin1Char(':') + change.control;
+    if (!change.down) {
+        if (notesHeld.contains(held)) {
+            play->release(notesHeld.take(held), at);
+            activeNote = judge().shownNote();
+        }
+        return true;
+    }
+    const int lane = ControllerMappings::ofThisRun().laneOf(controller.guid, controller.isPad, change.control);
+    if (lane == 0 || (lane != 1 && lane > song->difficulty))
+        return true;
+    notesHeld.insert(held, lane);
+    play->press(lane, at);
+    activeNote = judge().shownNote();
+    return true;
+}
+
+void Game::controllerUnplugged(const ControllerInfo& controller)
+{
+    if (!play)
+        return;
+    const double now = keyClockNow();
+    const QString prefix = QString::number(controller.device) + QLatin1Char(':');
+    for (const QString& held : notesHeld.keys()) {
+        if (held.startsWith(prefix))
+            play->release(notesHeld.take(held), { now, now });
+    }
+    activeNote = judge().shownNote();
+    if (!quitPrompt)
+        pauseAt(now);
 }
 
 void Game::timeout()

@@ -8,6 +8,7 @@
 #include "SongPlay.h"
 #include "Vuvuzela.h"
 
+#include <QHash>
 #include <QTimer>
 #include <memory>
 
@@ -35,6 +36,12 @@ public:
     // In a song, F1 pauses first, as Escape does: the keys show over the
     // quit prompt.
     void showKeys(const QKeyEvent* event) override;
+    // A controller's lanes play as the play keys do, judged at the moment
+    // each control went down or came up; Start and Back pause as Escape
+    // does. Paused, the controller works the prompt as the menus' keys.
+    bool takesControl(const ControlChange& change) override;
+    // The song pauses, its notes held on that controller let go.
+    void controllerUnplugged(const ControllerInfo& controller) override;
 
     // The judging of this play; there once the game has started.
     const PlayJudge& judge() const { return play->judge; }
@@ -71,6 +78,7 @@ private:
     // The key clock now, and when a key went down or came up on it.
     double keyClockNow() const;
     KeyTime keyTimeOf(const QKeyEvent* event) const;
+    KeyTime keyTimeOf(const ControlChange& change) const;
     void answerQuitPrompt(const QKeyEvent* event, const KeyTime& key);
     // The song stands still from the moment `at` of the key clock.
     void pauseAt(double at);
@@ -82,6 +90,10 @@ private:
     void paintFlash(QPainter& painter, QSize size);
     void paintQuitPrompt(QPainter& painter, QSize size);
     void paintCountIn(QPainter& painter, QSize size);
+
+    // The notes the controllers' controls hold down, by controller and
+    // control.
+    QHash<QString, int> notesHeld;
 };
 
 #endif

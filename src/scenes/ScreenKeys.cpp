@@ -122,6 +122,10 @@ QVector<Keys> table()
     screens[ScreenKeys::OptionsNewKey] = { "Options: a lane's new key",
                                            { kind(ScreenKeys::AnyOtherKey, A::AnyOther, "the lane's new key"),
                                              named({ { Qt::Key_Escape, NoModifier, A::Back } }, "keep the key it has") } };
+    screens[ScreenKeys::OptionsNewButton] = { "Options: a lane's new button",
+                                              { named({ { Qt::Key_Escape, NoModifier, A::Back } },
+                                                      "keep the buttons it has; the controller's button "
+                                                      "pressed takes the lane") } };
     screens[ScreenKeys::Calibration] = {
         "Calibrate",
         { kind(ScreenKeys::PlayKeys, A::PlayNote, "press on every beat"),

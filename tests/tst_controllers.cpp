@@ -211,6 +211,8 @@ private:
     // From the title screen to the song of `name` in a game, with A or
     // the first button, and the d-pad or the hat.
     Game* walkToSong(VirtualController& controller, const char* name, int choose, const std::function<void(bool)>& down);
+    // A pad plugged in, and the pad's song chosen with it.
+    Game* padSongStarted();
     double gameMsOfBeat(const Game* game, double beat) const;
     QList<Push> pushesOnTheBeats(const Game* game, const QVector<int>& notes, const QVector<int>& buttonOfNote) const;
 
@@ -310,6 +312,18 @@ Game* TestControllers::walkToSong(VirtualController& pad, const char* name, int 
     return waitFor<Game>();
 }
 
+Game* TestControllers::padSongStarted()
+{
+    controller.reset(VirtualController::pad());
+    const bool plugged = controller && QTest::qWaitFor([&]() { return window->controllers.inUse(); }, SceneWaitMs);
+    if (!plugged)
+        return nullptr;
+    VirtualController& pad = *controller;
+    return walkToSong(pad, PadSongName, SDL_CONTROLLER_BUTTON_A, [&pad](bool down) {
+        pad.set(SDL_CONTROLLER_BUTTON_DPAD_DOWN, down);
+    });
+}
+
 double TestControllers::gameMsOfBeat(const Game* game, double beat) const
 {
     const SongClock& clock = game->play->songClock();
@@ -399,15 +413,10 @@ void TestControllers::aSongIsPlayedOnThePad_data()
 void TestControllers::aSongIsPlayedOnThePad()
 {
     QFETCH(int, busyLoops);
-    controller.reset(VirtualController::pad());
-    QVERIFY(controller);
-    waitForController(PadName);
     BusyMachine busy(busyLoops, cores.game);
-    VirtualController& pad = *controller;
-    Game* game = walkToSong(pad, PadSongName, SDL_CONTROLLER_BUTTON_A, [&pad](bool down) {
-        pad.set(SDL_CONTROLLER_BUTTON_DPAD_DOWN, down);
-    });
+    Game* game = padSongStarted();
     QVERIFY(game);
+    VirtualController& pad = *controller;
     const QVector<int> buttonOfNote{ -1, SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B };
     Hands player(pad, pushesOnTheBeats(game, PadNotes, buttonOfNote));
     QVERIFY(QTest::qWaitFor([&]() { return qobject_cast<ResultsScreen*>(window->currentScene) != nullptr; }, SongWaitMs));
@@ -424,14 +433,9 @@ void TestControllers::aSongIsPlayedOnThePad()
 
 void TestControllers::unpluggingThePadPausesTheSong()
 {
-    controller.reset(VirtualController::pad());
-    QVERIFY(controller);
-    waitForController(PadName);
-    VirtualController& pad = *controller;
-    Game* game = walkToSong(pad, PadSongName, SDL_CONTROLLER_BUTTON_A, [&pad](bool down) {
-        pad.set(SDL_CONTROLLER_BUTTON_DPAD_DOWN, down);
-    });
+    Game* game = padSongStarted();
     QVERIFY(game);
+    VirtualController& pad = *controller;
     const QPointer<Game> playing(game);
     // Unplugged with a note held down.
     QVERIFY(QTest::qWaitFor([&]() { return GameClock::nowMs() >= gameMsOfBeat(game, 2.0); }, SongWaitMs));
@@ -509,6 +513,10 @@ void TestControllers::aButtonMappedAgainStrikesItsNewLaneAfterARestart()
     QCOMPARE(options->valueOf(OptionsScreen::PadLane1), QString("LT"));
     QCOMPARE(options->valueOf(OptionsScreen::PadLane2), QString("A, B, LB"));
     QVERIFY(QFile::exists(GameFolders::ofThisRun().controllersFile()));
+    // The page as the README shows it, made anew where scripts/screenshots
+    // asks, else in the build tree to be looked at.
+    const QString shots = qEnvironmentVariable("HONKARAMA_SCREENSHOTS", QStringLiteral(HONKARAMA_BINARY_DIR));
+    QVERIFY(renderFrame(window).save(shots + QStringLiteral("/controller.png")));
     controller.reset();
 
     QProcess game;
@@ -527,14 +535,9 @@ void TestControllers::theMappingIsReadBackAfterTheRestart()
 {
     if (!restarted)
         QSKIP("Runs in the game started again by the test before");
-    controller.reset(VirtualController::pad());
-    QVERIFY(controller);
-    waitForController(PadName);
-    VirtualController& pad = *controller;
-    Game* game = walkToSong(pad, PadSongName, SDL_CONTROLLER_BUTTON_A, [&pad](bool down) {
-        pad.set(SDL_CONTROLLER_BUTTON_DPAD_DOWN, down);
-    });
+    Game* game = padSongStarted();
     QVERIFY(game);
+    VirtualController& pad = *controller;
     QCOMPARE(ControllerMappings::ofThisRun().laneOf(window->controllers.inUse()->guid, true, "a"), 2);
     // Lane 2's note at beat 4 struck with A, which played lane 1 before.
     const QList<Push> pushes{ { gameMsOfBeat(game, 4.0), SDL_CONTROLLER_BUTTON_A, true },

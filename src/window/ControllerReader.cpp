@@ -244,19 +244,24 @@ ControllerReader::~ControllerReader()
         thread.join();
 }
 
-// The game's one thread of its own: everything else of the game runs on
-// the window's thread, driven by its event loop (the sound is mixed on
-// SDL's own thread). This one only reads the controllers and hands what
-// it read over by queued signals; it shares no data with the game.
+// The game's first thread of its own that runs as long as the game does.
+// Everything else of the game runs on the window's thread, driven by its
+// event loop: the sound is mixed on SDL's thread, and the workers that
+// read the songs at the start and write the records and the song list
+// come and go with their work. This one only reads the controllers and
+// hands what it read over by queued signals, each change with its
+// moment; it shares no data with the game.
+//
+// SDL's hints are set here, on the window's thread, before the thread
+// starts: SDL does not lock them. The thread starts SDL's joysticks and
+// game controllers itself and ends them itself, and every joystick call
+// is made on it. SDL does not lock its count of the subsystems started
+// either: the sound has started on the window's thread before, and
+// nothing starts or ends one while the thread runs.
 void ControllerReader::start()
 {
     if (thread.joinable())
         return;
-    thread = std::thread([this]() { run(); });
-}
-
-void ControllerReader::run()
-{
     // The game controllers start SDL's events, which would take Ctrl+C and
     // SIGTERM for a quit event nobody reads; the sound's start has said
     // no to that already, and it holds here too.
@@ -264,6 +269,11 @@ void ControllerReader::run()
     // The game reads its controllers whichever window has the keyboard,
     // as SDL has no window of the game's to ask about.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    thread = std::thread([this]() { run(); });
+}
+
+void ControllerReader::run()
+{
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) < 0) {
         qWarning("Game controllers cannot be read (%s); the keyboard plays", SDL_GetError());
         return;

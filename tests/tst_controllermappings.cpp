@@ -180,7 +180,8 @@ void TestControllerMappings::aBadFileGivesTheDefaults()
         QVERIFY(written.open(QIODevice::WriteOnly));
         written.write(content);
     }
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Controllers file '.*' " + QRegularExpression::escape(line)));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Controllers file '.*' " + QRegularExpression::escape(line)));
     const ControllerMappings read = ControllerMappings::fromFile(file());
     QCOMPARE(read.laneOf(PadGuid, true, "a"), laneOfA);
     QCOMPARE(read.laneOf(PadGuid, true, "b"), 2);

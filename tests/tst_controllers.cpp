@@ -24,6 +24,7 @@
 #include "PlayerStrokes.h"
 #include "ResultsScreen.h"
 #include "SongLibrary.h"
+#include "SongEditor.h"
 #include "SongSelect.h"
 #include "TestSupport.h"
 #include "TitleScreen.h"
@@ -47,6 +48,7 @@ const char* const PadSongName = "Pad Walk";
 // A note on each lane, then one the fifth button cannot strike.
 const QVector<int> JoystickNotes{ 0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 1, 0, 0 };
 const char* const JoystickSongName = "Joystick Walk";
+const char* const EditorSongName = "Editor Walk";
 // As the results screen gives it, for presses on the beats of a quiet
 // machine.
 const double LargestSpreadMs = 3.0;
@@ -199,6 +201,7 @@ private slots:
     void aHeldDirectionRepeatsAsAHeldKey();
     void aSongIsPlayedOnThePad_data();
     void aSongIsPlayedOnThePad();
+    void theEditorSetsNotesWithTheLanes();
     void unpluggingThePadPausesTheSong();
     void anUnknownJoystickPlaysWithItsFirstFourButtons();
     void aButtonMappedAgainStrikesItsNewLaneAfterARestart();
@@ -210,7 +213,8 @@ private:
     void waitForController(const char* name);
     // From the title screen to the song of `name` in a game, with A or
     // the first button, and the d-pad or the hat.
-    Game* walkToSong(VirtualController& controller, const char* name, int choose, const std::function<void(bool)>& down);
+    Game* walkToSong(VirtualController& controller, const char* name, int choose,
+                     const std::function<void(bool)>& down);
     // A pad plugged in, and the pad's song chosen with it.
     Game* padSongStarted();
     double gameMsOfBeat(const Game* game, double beat) const;
@@ -248,7 +252,8 @@ void TestControllers::initTestCase()
     QVERIFY(SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0);
     window->followControllers();
     SongLibrary::ofThisRun().setSongs({ songOf({ 0, 1, 0 }), listedSong(PadSongName, PadNotes, 2),
-                                        listedSong(JoystickSongName, JoystickNotes, 4) });
+                                        listedSong(JoystickSongName, JoystickNotes, 4),
+                                        listedSong(EditorSongName, { 0, 0, 0 }, 4) });
 }
 
 void TestControllers::cleanupTestCase()
@@ -419,7 +424,7 @@ void TestControllers::aSongIsPlayedOnThePad()
     VirtualController& pad = *controller;
     const QVector<int> buttonOfNote{ -1, SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B };
     Hands player(pad, pushesOnTheBeats(game, PadNotes, buttonOfNote));
-    QVERIFY(QTest::qWaitFor([&]() { return qobject_cast<ResultsScreen*>(window->currentScene) != nullptr; }, SongWaitMs));
+    QVERIFY(QTest::qWaitFor([&]() { return qobject_cast<ResultsScreen*>(window->currentScene); }, SongWaitMs));
     auto* results = qobject_cast<ResultsScreen*>(window->currentScene);
     QVERIFY(results);
     const PlayTally& tally = results->play.tally;
@@ -429,6 +434,32 @@ void TestControllers::aSongIsPlayedOnThePad()
     QCOMPARE(tally.failedBeats(), 0);
     if (busyLoops == 0)
         QVERIFY2(tally.spreadMs() <= LargestSpreadMs, qPrintable(QString::number(tally.spreadMs())));
+}
+
+// The d-pad moves the cursor as the arrows do; a lane's button sets its
+// note and, pressed again, takes it away, as the lane's key does.
+void TestControllers::theEditorSetsNotesWithTheLanes()
+{
+    controller.reset(VirtualController::pad());
+    QVERIFY(controller);
+    waitForController(PadName);
+    Song* song = nullptr;
+    for (Song* listed : SongLibrary::ofThisRun().songs()) {
+        if (listed->name == libraryName(EditorSongName))
+            song = listed;
+    }
+    QVERIFY(song);
+    auto* editor = new SongEditor;
+    editor->setSong(song);
+    window->setScene(editor);
+    tap(*controller, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    QCOMPARE(editor->position, 1.0);
+    tap(*controller, SDL_CONTROLLER_BUTTON_Y);
+    tap(*controller, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    tap(*controller, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    QCOMPARE(song->notes, QVector<int>({ 0, 3, 3 }));
+    tap(*controller, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    QCOMPARE(song->notes, QVector<int>({ 0, 3, 0 }));
 }
 
 void TestControllers::unpluggingThePadPausesTheSong()
@@ -481,7 +512,7 @@ void TestControllers::anUnknownJoystickPlaysWithItsFirstFourButtons()
     for (int i = pushes.size() - 2; i < pushes.size(); ++i)
         pushes[i].button = 4;
     Hands player(joystick, pushes);
-    QVERIFY(QTest::qWaitFor([&]() { return qobject_cast<ResultsScreen*>(window->currentScene) != nullptr; }, SongWaitMs));
+    QVERIFY(QTest::qWaitFor([&]() { return qobject_cast<ResultsScreen*>(window->currentScene); }, SongWaitMs));
     auto* results = qobject_cast<ResultsScreen*>(window->currentScene);
     QVERIFY(results);
     QCOMPARE(results->play.tally.notes(), 5);

@@ -66,7 +66,8 @@ const Shown ShownNames[] = { { "a", "A" },
 
 const QRegularExpression& joystickControl()
 {
-    static const QRegularExpression pattern(QStringLiteral("^(b[0-9]{1,3}|h[0-9]{1,2}(up|down|left|right)|a[0-9]{1,2}[+-])$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(b[0-9]{1,3}|h[0-9]{1,2}(up|down|left|right)|a[0-9]{1,2}[+-])$"));
     return pattern;
 }
 

@@ -116,7 +116,8 @@ QVector<Keys> table()
                 "change it, or the page on the top line"),
           named({ { Qt::Key_PageDown, NoModifier, A::MuchLess }, { Qt::Key_PageUp, NoModifier, A::MuchMore } },
                 "change it ten steps at a time; on How to play, scroll a page"),
-          named({ { Qt::Key_Return, NoModifier, A::Choose } }, "choose a new key, calibrate, or switch on or off"),
+          named({ { Qt::Key_Return, NoModifier, A::Choose } },
+                "choose a new key or button, calibrate, or switch on or off"),
           named({ { Qt::Key_Escape, NoModifier, A::Back } }, "back to the menu; every change is kept") }
     };
     screens[ScreenKeys::OptionsNewKey] = { "Options: a lane's new key",

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <chrono>
 #include <cstdlib>
+#include <pthread.h>
 
 namespace {
 
@@ -274,6 +275,8 @@ void ControllerReader::start()
 
 void ControllerReader::run()
 {
+    // Named for whoever looks at the game's threads.
+    pthread_setname_np(pthread_self(), "controllers");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) < 0) {
         qWarning("Game controllers cannot be read (%s); the keyboard plays", SDL_GetError());
         return;

@@ -39,7 +39,9 @@ const double FlarePerRing = 0.25;
 Honkarama::Honkarama()
     : QGLWidget(static_cast<QWidget*>(nullptr))
     , controllers({ [this](const ControlChange& change) { return currentScene && currentScene->takesControl(change); },
-                    [this](const ControlChange& change) { return currentScene ? currentScene->keyOfControl(change) : 0; },
+                    [this](const ControlChange& change) {
+                        return currentScene ? currentScene->keyOfControl(change) : 0;
+                    },
                     [this](QKeyEvent* event) { deliverKey(event); },
                     [this](const ControllerInfo& controller) {
                         if (currentScene)

@@ -1,4 +1,5 @@
 #include "BGSpinner.h"
+#include "ControllerMappings.h"
 #include "GameFolders.h"
 #include "Honkarama.h"
 #include "Records.h"
@@ -80,6 +81,7 @@ int run(QApplication& application, const WindowMode& mode)
         return StartupFailed;
     }
 
+    window.followControllers();
     BGSpinner* spinner = new BGSpinner;
     window.setScene(new TitleScreen(spinner));
     const int result = application.exec();
@@ -140,6 +142,7 @@ int main(int argc, char* argv[])
     SongListState::setForThisRun(SongListState::fromFile(folders.songListFile()));
     Settings::setForThisRun(Settings::fromFile(folders.settingsFile()));
     Records::setForThisRun(Records::fromFile(folders.recordsFile()));
+    ControllerMappings::setForThisRun(ControllerMappings::fromFile(folders.controllersFile()));
     const WindowMode last = WindowMode::fromFile(windowModeFile()).boundedBy(WindowMode::largestScreen());
     return run(application, startingMode(last, asked));
 }

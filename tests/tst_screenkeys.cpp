@@ -231,6 +231,14 @@ void TestScreenKeys::show(Screen screen)
         }
         break;
     }
+    case ScreenKeys::OptionsNewButton: {
+        // Waiting for a controller's button for lane 1.
+        auto* options = new OptionsScreen(new BGSpinner, OptionsScreen::ControllerPage);
+        window->setScene(options);
+        options->selected = options->rows().indexOf(OptionsScreen::PadLane1);
+        options->waitingForButtonLane = 1;
+        break;
+    }
     case ScreenKeys::Calibration:
     case ScreenKeys::CalibrationOutcome: {
         auto* calibration = new CalibrationScreen;

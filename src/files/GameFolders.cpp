@@ -1,5 +1,6 @@
 #include "GameFolders.h"
 
+#include "ControllerMappings.h"
 #include "DataFiles.h"
 
 #include <QCoreApplication>
@@ -272,6 +273,11 @@ QString GameFolders::settingsFile() const
 QString GameFolders::timingFile() const
 {
     return playerDataFolder + QLatin1Char('/') + TimingFileName;
+}
+
+QString GameFolders::controllersFile() const
+{
+    return playerConfigFolder + QLatin1Char('/') + QLatin1String(ControllerMappings::FileName);
 }
 
 QStringList GameFolders::description() const

@@ -116,6 +116,8 @@ public:
     QString songListFile() const;
     // The timing of the player's last plays.
     QString timingFile() const;
+    // The lanes of the player's game controllers.
+    QString controllersFile() const;
 
     // What the console says at start-up: the folders this run uses for the
     // songs, the records and the settings.

@@ -1,6 +1,8 @@
 #include "Game.h"
 
 #include "DataFiles.h"
+#include "ControlChange.h"
+#include "ControllerMappings.h"
 #include "GameFolders.h"
 #include "HitErrorMeter.h"
 #include "Honkarama.h"
@@ -131,6 +133,68 @@ double Game::keyClockNow() const
 KeyTime Game::keyTimeOf(const QKeyEvent* event) const
 {
     return host->keyClock.take(event->timestamp(), playTime->nowMs());
+}
+
+// A control's moment is on the game's clock already.
+KeyTime Game::keyTimeOf(const ControlChange& change) const
+{
+    return { host->keyClock.at(change.atMs), keyClockNow() };
+}
+
+bool Game::takesControl(const ControlChange& change)
+{
+    // At the pause menu the controller works it as the menus' keys.
+    if (paused || !play)
+        return false;
+    const ControllerInfo& controller = change.controller;
+    const KeyTime at = keyTimeOf(change);
+    if (ControllerMappings::pauses(controller.isPad, change.control)) {
+        if (change.down)
+            pauseAt(at.at);
+        return true;
+    }
+    const QString held = QString::number(controller.device) + QLatin1Char(':') + change.control;
+    if (!change.down) {
+        if (notesHeld.contains(held)) {
+            const int note = notesHeld.take(held);
+            // As with a key: a note let go in the count-in ends as the song
+            // runs on.
+            if (standsStillAt(at.at))
+                letGoInPause = letGoInPause || note == judge().activeNote;
+            else
+                play->release(note, at);
+            activeNote = judge().shownNote();
+        }
+        return true;
+    }
+    const int lane = ControllerMappings::ofThisRun().laneOf(controller.guid, controller.isPad, change.control);
+    if (lane == 0 || (lane != 1 && lane > song->difficulty))
+        return true;
+    notesHeld.insert(held, lane);
+    // The count-in gives the fingers time to find their buttons, as it
+    // gives them for the keys.
+    if (standsStillAt(at.at)) {
+        letGoInPause = letGoInPause && lane != judge().activeNote;
+        return true;
+    }
+    play->press(lane, at);
+    activeNote = judge().shownNote();
+    return true;
+}
+
+void Game::controllerUnplugged(const ControllerInfo& controller)
+{
+    if (!play)
+        return;
+    const double now = keyClockNow();
+    const QString prefix = QString::number(controller.device) + QLatin1Char(':');
+    for (const QString& held : notesHeld.keys()) {
+        if (held.startsWith(prefix))
+            play->release(notesHeld.take(held), { now, now });
+    }
+    activeNote = judge().shownNote();
+    if (!paused)
+        pauseAt(now);
 }
 
 void Game::timeout()

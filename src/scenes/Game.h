@@ -9,6 +9,7 @@
 #include "SongPlay.h"
 #include "Vuvuzela.h"
 
+#include <QHash>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -61,6 +62,12 @@ public:
     // A practice of the song in place of a play of it: set before the game
     // starts. A practice is never entered in the records.
     std::optional<PracticeSetup> practice;
+    // A controller's lanes play as the play keys do, judged at the moment
+    // each control went down or came up; Start and Back pause as Escape
+    // does. Paused, the controller works the prompt as the menus' keys.
+    bool takesControl(const ControlChange& change) override;
+    // The song pauses, its notes held on that controller let go.
+    void controllerUnplugged(const ControllerInfo& controller) override;
 
     // The judging of this play; there once the game has started.
     const PlayJudge& judge() const { return play->judge; }
@@ -100,6 +107,7 @@ private:
     // The key clock now, and when a key went down or came up on it.
     double keyClockNow() const;
     KeyTime keyTimeOf(const QKeyEvent* event) const;
+    KeyTime keyTimeOf(const ControlChange& change) const;
     // The song from its lead-in, starting at `at` of the key clock, the
     // band from its start.
     void beginPlay(double at);
@@ -143,6 +151,10 @@ private:
     // whether the key of the note held at the pause was let go meanwhile.
     bool standingStill = false;
     bool letGoInPause = false;
+
+    // The notes the controllers' controls hold down, by controller and
+    // control.
+    QHash<QString, int> notesHeld;
 };
 
 #endif

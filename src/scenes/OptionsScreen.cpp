@@ -2,6 +2,8 @@
 
 #include "BGSpinner.h"
 #include "CalibrationScreen.h"
+#include "ControlChange.h"
+#include "ControllerMappings.h"
 #include "FieldScene.h"
 #include "GameClock.h"
 #include "GameFolders.h"
@@ -25,6 +27,7 @@ namespace {
 const int FrameIntervalMs = 20;
 const char* const TitleText = "Options";
 const char* const WaitingText = "press a key\u2026";
+const char* const WaitingForButtonText = "press a button\u2026";
 const int FirstRowBaseline = 140;
 const int FirstSettingBaseline = 205;
 const int RowGap = 8;
@@ -93,6 +96,11 @@ int laneOf(OptionsScreen::Row row)
     return row >= OptionsScreen::LaneKey1 && row <= OptionsScreen::LaneKey4 ? row - OptionsScreen::LaneKey1 + 1 : 0;
 }
 
+int padLaneOf(OptionsScreen::Row row)
+{
+    return row >= OptionsScreen::PadLane1 && row <= OptionsScreen::PadLane4 ? row - OptionsScreen::PadLane1 + 1 : 0;
+}
+
 QString bufferText(int frames)
 {
     return QStringLiteral("%1 frames, %2 ms").arg(frames).arg(frames / FramesPerMs, 0, 'f', 1);
@@ -141,6 +149,8 @@ void OptionsScreen::timeout()
 
 ScreenKeys::Screen OptionsScreen::keysScreen() const
 {
+    if (waitingForButtonLane)
+        return ScreenKeys::OptionsNewButton;
     return waitingForLane ? ScreenKeys::OptionsNewKey : ScreenKeys::Options;
 }
 
@@ -155,6 +165,8 @@ QString OptionsScreen::pageName(Page shown)
         return QStringLiteral("Sound");
     case DisplayPage:
         return QStringLiteral("Display");
+    case ControllerPage:
+        return QStringLiteral("Controller");
     case HowToPlayPage:
         return QStringLiteral("How to play");
     case PageCount:
@@ -184,6 +196,8 @@ QList<OptionsScreen::Row> OptionsScreen::rowsOf(Page shown)
                  Settings::ofThisRun().scrollsAtConstantSpeed() ? NoteTravel : ScrollSpeed,
                  Palette,
                  FewerFlashes };
+    case ControllerPage:
+        return { PageRow, ControllerInUse, PadLane1, PadLane2, PadLane3, PadLane4, RestorePad };
     case HowToPlayPage:
     case PageCount:
         break;
@@ -243,6 +257,8 @@ QString OptionsScreen::labelOf(Row row) const
 {
     if (const int lane = laneOf(row))
         return QStringLiteral("Lane %1 key").arg(lane);
+    if (const int lane = padLaneOf(row))
+        return QStringLiteral("Lane %1").arg(lane);
     switch (row) {
     case PageRow:
         return QString();
@@ -276,6 +292,10 @@ QString OptionsScreen::labelOf(Row row) const
         return QStringLiteral("Colours");
     case FewerFlashes:
         return QStringLiteral("Fewer flashes");
+    case ControllerInUse:
+        return QStringLiteral("Controller");
+    case RestorePad:
+        return QStringLiteral("Restore the controller's buttons");
     default:
         return QString();
     }
@@ -286,7 +306,21 @@ QString OptionsScreen::valueOf(Row row) const
     const Settings& settings = Settings::ofThisRun();
     if (const int lane = laneOf(row))
         return lane == waitingForLane ? QString::fromUtf8(WaitingText) : keyName(settings.keyOfNote(lane));
+    const ControllerInfo* controller = host ? host->controllers.inUse() : nullptr;
+    if (const int lane = padLaneOf(row)) {
+        if (lane == waitingForButtonLane)
+            return QString::fromUtf8(WaitingForButtonText);
+        QStringList names;
+        if (controller) {
+            for (const QString& control :
+                 ControllerMappings::ofThisRun().controlsOf(controller->guid, controller->isPad, lane))
+                names << ControllerMappings::shownName(control);
+        }
+        return names.isEmpty() ? keyName(0) : names.join(QStringLiteral(", "));
+    }
     switch (row) {
+    case ControllerInUse:
+        return controller ? controller->name : QStringLiteral("none plugged in");
     case InputOffset: {
         const int ms = settings.inputOffsetMs();
         return (ms > 0 ? QStringLiteral("+%1 ms") : QStringLiteral("%1 ms")).arg(ms);
@@ -394,6 +428,16 @@ QString OptionsScreen::noteText() const
         return QStringLiteral("Standard: green, blue, red, yellow; colour-blind: blue, orange, sky blue, vermilion");
     case FewerFlashes:
         return QStringLiteral("No MISSED or multiplier flash, no turning rays, a steady horn");
+    case ControllerInUse:
+        return QStringLiteral("The controller last used; its buttons are kept for every controller of its kind");
+    case PadLane1:
+    case PadLane2:
+    case PadLane3:
+    case PadLane4:
+        return QStringLiteral("Return, then a button for the lane: it plays this lane from then on; Esc or Start "
+                              "keeps the buttons");
+    case RestorePad:
+        return QStringLiteral("Return: A, B, Y, X and LT, LB, RB, RT on a pad; a joystick's first four buttons");
     default:
         return QString();
     }
@@ -412,6 +456,11 @@ void OptionsScreen::keyPressEvent(QKeyEvent* event)
 {
     if (waitingForLane) {
         takeNewKey(event);
+        return;
+    }
+    if (waitingForButtonLane) {
+        if (ScreenKeys::actionOf(ScreenKeys::OptionsNewButton, event, Settings::ofThisRun()) == ScreenKeys::Back)
+            waitingForButtonLane = 0;
         return;
     }
     switch (ScreenKeys::actionOf(ScreenKeys::Options, event, Settings::ofThisRun())) {
@@ -542,6 +591,16 @@ void OptionsScreen::choose()
         message.clear();
         return;
     }
+    if (const int lane = padLaneOf(row)) {
+        message = host->controllers.inUse() ? QString()
+                                            : QStringLiteral("Plug a controller in first, or press one of its buttons");
+        waitingForButtonLane = host->controllers.inUse() ? lane : 0;
+        return;
+    }
+    if (row == RestorePad) {
+        restoreButtons();
+        return;
+    }
     Settings changed = Settings::ofThisRun();
     switch (row) {
     case RestoreKeys:
@@ -596,6 +655,50 @@ void OptionsScreen::takeNewKey(const QKeyEvent* event)
     Settings changed = Settings::ofThisRun();
     changed.setKeyOfNote(lane, key);
     apply(changed, { Settings::keyName(lane) });
+}
+
+bool OptionsScreen::takesControl(const ControlChange& change)
+{
+    if (!waitingForButtonLane)
+        return false;
+    if (change.down)
+        takeNewButton(change);
+    return true;
+}
+
+// Start and Back keep the buttons, as Escape does; any other control takes
+// the lane.
+void OptionsScreen::takeNewButton(const ControlChange& change)
+{
+    const ControllerInfo& controller = change.controller;
+    const int lane = waitingForButtonLane;
+    waitingForButtonLane = 0;
+    if (!ControllerMappings::canPlay(controller.isPad, change.control))
+        return;
+    ControllerMappings changed = ControllerMappings::ofThisRun();
+    changed.setLane(controller.guid, controller.isPad, controller.name, change.control, lane);
+    writeControllers(changed);
+}
+
+void OptionsScreen::restoreButtons()
+{
+    const ControllerInfo* controller = host->controllers.inUse();
+    if (!controller) {
+        message = QStringLiteral("No controller is plugged in");
+        return;
+    }
+    ControllerMappings changed = ControllerMappings::ofThisRun();
+    changed.restore(controller->guid);
+    writeControllers(changed);
+}
+
+void OptionsScreen::writeControllers(const ControllerMappings& changed)
+{
+    ControllerMappings::setForThisRun(changed);
+    message.clear();
+    if (!changed.write(GameFolders::ofThisRun().controllersFile()))
+        message = QStringLiteral("Not saved: the controllers file cannot be written; the change holds until the game "
+                                 "ends");
 }
 
 void OptionsScreen::useCalibratedOffset(int ms)

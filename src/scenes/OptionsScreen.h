@@ -9,6 +9,7 @@
 #include <QTimer>
 
 class BGSpinner;
+class ControllerMappings;
 class QPainter;
 class Settings;
 
@@ -27,7 +28,7 @@ class OptionsScreen : public SceneBase
 {
     Q_OBJECT
 public:
-    enum Page { KeysPage, TimingPage, SoundPage, DisplayPage, HowToPlayPage, PageCount };
+    enum Page { KeysPage, TimingPage, SoundPage, DisplayPage, ControllerPage, HowToPlayPage, PageCount };
     enum Row {
         PageRow,
         LaneKey1,
@@ -48,7 +49,13 @@ public:
         ScrollSpeed,
         NoteTravel,
         Palette,
-        FewerFlashes
+        FewerFlashes,
+        ControllerInUse,
+        PadLane1,
+        PadLane2,
+        PadLane3,
+        PadLane4,
+        RestorePad
     };
 
     explicit OptionsScreen(BGSpinner* spinner, Page page = KeysPage);
@@ -57,6 +64,8 @@ public:
     void start() override;
     void stop() override;
     ScreenKeys::Screen keysScreen() const override;
+    // Waiting for a lane's new button, the button pressed takes the lane.
+    bool takesControl(const ControlChange& change) override;
 
     static QString pageName(Page page);
     // The rows of the page shown, the page line first.
@@ -95,6 +104,8 @@ public:
     int selected = 0;
     // The lane whose new key the screen waits for; 0 for none.
     int waitingForLane = 0;
+    // The lane whose new button on the controller in use it waits for.
+    int waitingForButtonLane = 0;
     // What the last change came to, until another row is chosen.
     QString message;
     // The first line of How to play shown.
@@ -116,6 +127,9 @@ private:
     void change(int steps);
     void choose();
     void takeNewKey(const QKeyEvent* event);
+    void takeNewButton(const ControlChange& change);
+    void restoreButtons();
+    void writeControllers(const ControllerMappings& changed);
     // The run's settings become `changed`, and the settings named are
     // written into the file.
     void apply(const Settings& changed, const QStringList& names);

@@ -1,6 +1,8 @@
 #include "SceneBase.h"
 
 #include "BGSpinner.h"
+#include "ControlChange.h"
+#include "ControllerMappings.h"
 #include "Honkarama.h"
 #include "Settings.h"
 
@@ -40,6 +42,20 @@ void SceneBase::showKeys(const QKeyEvent*)
 {
     const ScreenKeys::Screen screen = keysScreen();
     host->showKeys(ScreenKeys::of(screen).name, ScreenKeys::helpLines(screen, keySettings()));
+}
+
+bool SceneBase::takesControl(const ControlChange&)
+{
+    return false;
+}
+
+int SceneBase::keyOfControl(const ControlChange& change) const
+{
+    return ControllerMappings::menuKeyOf(change.controller.isPad, change.control);
+}
+
+void SceneBase::controllerUnplugged(const ControllerInfo&)
+{
 }
 
 void SceneBase::keyPressEvent(QKeyEvent*)

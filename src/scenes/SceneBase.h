@@ -8,6 +8,8 @@
 
 class BGSpinner;
 class Honkarama;
+struct ControlChange;
+struct ControllerInfo;
 class QKeyEvent;
 class Settings;
 
@@ -35,6 +37,15 @@ public:
     // F1, which went down with `event`: the window shows the scene's keys
     // over it.
     virtual void showKeys(const QKeyEvent* event);
+    // A control of a game controller went down or came up. True where the
+    // scene takes it itself; by default none does, and the window hands
+    // the scene the key keyOfControl gives, as a key without a stamp.
+    virtual bool takesControl(const ControlChange& change);
+    // The key a control stands for on the scene: by default the menus'
+    // (ControllerMappings::menuKeyOf).
+    virtual int keyOfControl(const ControlChange& change) const;
+    // The controller in use was unplugged.
+    virtual void controllerUnplugged(const ControllerInfo& controller);
 
     // Set by Honkarama::setScene just before start(); null before.
     Honkarama* host = nullptr;

@@ -124,12 +124,17 @@ QVector<Keys> table()
                 "change it, or the page on the top line"),
           named({ { Qt::Key_PageDown, NoModifier, A::MuchLess }, { Qt::Key_PageUp, NoModifier, A::MuchMore } },
                 "change it ten steps at a time; on How to play, scroll a page"),
-          named({ { Qt::Key_Return, NoModifier, A::Choose } }, "choose a new key, calibrate, or switch on or off"),
+          named({ { Qt::Key_Return, NoModifier, A::Choose } },
+                "choose a new key or button, calibrate, or switch on or off"),
           named({ { Qt::Key_Escape, NoModifier, A::Back } }, "back to the menu; every change is kept") }
     };
     screens[ScreenKeys::OptionsNewKey] = { "Options: a lane's new key",
                                            { kind(ScreenKeys::AnyOtherKey, A::AnyOther, "the lane's new key"),
                                              named({ { Qt::Key_Escape, NoModifier, A::Back } }, "keep the key it has") } };
+    screens[ScreenKeys::OptionsNewButton] = { "Options: a lane's new button",
+                                              { named({ { Qt::Key_Escape, NoModifier, A::Back } },
+                                                      "keep the buttons it has; the controller's button "
+                                                      "pressed takes the lane") } };
     screens[ScreenKeys::Calibration] = {
         "Calibrate",
         { kind(ScreenKeys::PlayKeys, A::PlayNote, "press on every beat"),

@@ -31,6 +31,7 @@ public:
         EditorSavePrompt,
         Options,
         OptionsNewKey,
+        OptionsNewButton,
         Calibration,
         CalibrationOutcome,
         Practice,

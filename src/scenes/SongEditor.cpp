@@ -1,5 +1,7 @@
 #include "SongEditor.h"
 
+#include "ControlChange.h"
+#include "ControllerMappings.h"
 #include "GameFolders.h"
 #include "Honkarama.h"
 #include "KeyClock.h"
@@ -156,6 +158,16 @@ void SongEditor::editingKey(QKeyEvent* event)
     default:
         break;
     }
+}
+
+int SongEditor::keyOfControl(const ControlChange& change) const
+{
+    if (keysScreen() != ScreenKeys::Editor)
+        return FieldScene::keyOfControl(change);
+    const ControllerInfo& controller = change.controller;
+    if (const int lane = ControllerMappings::ofThisRun().laneOf(controller.guid, controller.isPad, change.control))
+        return ScreenKeys::noteKey(ScreenKeys::Editor, lane, settings);
+    return FieldScene::keyOfControl(change);
 }
 
 void SongEditor::formKey(QKeyEvent* event)

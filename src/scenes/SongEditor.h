@@ -36,6 +36,9 @@ public:
     void stop() override;
     bool agreesToClose() override;
     ScreenKeys::Screen keysScreen() const override;
+    // A controller's lanes set notes as the lanes' keys do; its d-pad and
+    // stick move as the arrows, Start and Back are Escape.
+    int keyOfControl(const ControlChange& change) const override;
 
     // Toggles `note` in the slot under the cursor.
     void noteSwitch(int note);

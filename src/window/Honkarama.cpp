@@ -38,6 +38,15 @@ const double FlarePerRing = 0.25;
 
 Honkarama::Honkarama()
     : QGLWidget(static_cast<QWidget*>(nullptr))
+    , controllers({ [this](const ControlChange& change) { return currentScene && currentScene->takesControl(change); },
+                    [this](const ControlChange& change) {
+                        return currentScene ? currentScene->keyOfControl(change) : 0;
+                    },
+                    [this](QKeyEvent* event) { deliverKey(event); },
+                    [this](const ControllerInfo& controller) {
+                        if (currentScene)
+                            currentScene->controllerUnplugged(controller);
+                    } })
     , scaledPictures(*this)
     , keys([this](QKeyEvent* event) { takeKey(event); })
     , fullScreenKeys([this]() { toggleFullScreen(); }, [this](QKeyEvent* event) { deliverKey(event); })
@@ -98,6 +107,11 @@ bool Honkarama::initialize()
     buildMesh();
     compileVuvuzela();
     return true;
+}
+
+void Honkarama::followControllers()
+{
+    controllers.follow();
 }
 
 void Honkarama::setScene(SceneBase* scene)

@@ -1,6 +1,7 @@
 #ifndef HONKARAMA_H
 #define HONKARAMA_H
 
+#include "Controllers.h"
 #include "FullScreenKeys.h"
 #include "KeyClock.h"
 #include "KeyRepeatFilter.h"
@@ -117,6 +118,9 @@ public:
     // When each key went down or came up, learnt from every key the window
     // gets: the scenes that time keys read it.
     KeyClock keyClock;
+    // The game controllers, read once followControllers() has started them.
+    Controllers controllers;
+    void followControllers();
 
 protected slots:
     void keyPressEvent(QKeyEvent* event) override;

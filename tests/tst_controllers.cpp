@@ -486,6 +486,9 @@ void TestControllers::unpluggingThePadPausesTheSong()
     pressKey(window, Qt::Key_Return);
     releaseKey(window, Qt::Key_Return);
     QVERIFY(!game->paused);
+    // The song runs on once the count-in is over, and only then does its
+    // clock tell when beat 4 comes.
+    QVERIFY(QTest::qWaitFor([&]() { return !playing || game->position > pausedAt; }, SongWaitMs));
     QVERIFY(QTest::qWaitFor([&]() { return !playing || GameClock::nowMs() >= gameMsOfBeat(game, 4.0); }, SongWaitMs));
     QVERIFY(playing);
     pressKey(window, Qt::Key_2);

@@ -4,6 +4,7 @@
 // (tst_judge).
 
 #include "BGSpinner.h"
+#include "ControlChange.h"
 #include "Game.h"
 #include "GameClock.h"
 #include "HitErrorMeter.h"
@@ -586,11 +587,34 @@ void TestGame::heldNoteThroughAPause_data()
     QTest::addColumn<bool>("deactivated");
     QTest::addColumn<QString>("inCountIn");
     QTest::addColumn<bool>("heldOn");
-    QTest::newRow("held through") << "" << false << "" << true;
-    QTest::newRow("let go in the pause") << "-1" << false << "" << false;
-    QTest::newRow("let go, taken up again in the count-in") << "-1" << false << "+1" << true;
-    QTest::newRow("the window lost the keyboard") << "" << true << "" << false;
-    QTest::newRow("the window lost the keyboard, the key taken up again") << "" << true << "+1" << true;
+    QTest::addColumn<bool>("onPad");
+    QTest::newRow("held through") << "" << false << "" << true << false;
+    QTest::newRow("let go in the pause") << "-1" << false << "" << false << false;
+    QTest::newRow("let go, taken up again in the count-in") << "-1" << false << "+1" << true << false;
+    QTest::newRow("the window lost the keyboard") << "" << true << "" << false << false;
+    QTest::newRow("the window lost the keyboard, the key taken up again") << "" << true << "+1" << true << false;
+    // A pad's A, lane 1, held as the key is.
+    QTest::newRow("a pad's button held through") << "" << false << "" << true << true;
+    QTest::newRow("a pad's button let go in the pause") << "-1" << false << "" << false << true;
+    QTest::newRow("a pad's button let go, taken up again in the count-in") << "-1" << false << "+1" << true << true;
+}
+
+// Plays `script` as the replay does, key 1 going down and up as a pad's A
+// where `onPad`.
+static void playOn(Replay& replay, const QString& script, bool onPad)
+{
+    for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
+        if (!onPad || (step != "+1" && step != "-1")) {
+            replay.play(step);
+            continue;
+        }
+        ControlChange change;
+        change.controller = { 0, QStringLiteral("030000005e0400008e02000010010000"), QStringLiteral("Test Pad"), true };
+        change.control = QStringLiteral("a");
+        change.down = step.startsWith('+');
+        change.atMs = double(replay.now);
+        replay.game->takesControl(change);
+    }
 }
 
 void TestGame::heldNoteThroughAPause()
@@ -599,9 +623,10 @@ void TestGame::heldNoteThroughAPause()
     QFETCH(bool, deactivated);
     QFETCH(QString, inCountIn);
     QFETCH(bool, heldOn);
+    QFETCH(bool, onPad);
     Song song = songOf(restsWith(20, { { 5, 1 }, { 6, 1 }, { 7, 1 }, { 8, 1 }, { 9, 1 } }));
     Replay replay(window, &song);
-    replay.play("@5.1 +1 @6.5");
+    playOn(replay, "@5.1 +1 @6.5", onPad);
     if (deactivated) {
         QEvent lost(QEvent::ActivationChange);
         QCoreApplication::sendEvent(window, &lost);
@@ -611,15 +636,15 @@ void TestGame::heldNoteThroughAPause()
     QVERIFY(replay.game->paused);
     QCOMPARE(replay.sounding(), 0);
     replay.tick(1000);
-    replay.play(inPause + " +Esc");
+    playOn(replay, inPause + " +Esc", onPad);
     replay.tick(500);
-    replay.play(inCountIn);
+    playOn(replay, inCountIn, onPad);
     QCOMPARE(replay.sounding(), 0);
     // Paused at 6.5, the song runs on 1250 ms after the resume.
     replay.tickFor(760);
     QVERIFY(replay.game->position > 6.5);
     QCOMPARE(replay.sounding(), heldOn ? 1 : 0);
-    replay.play("@9.9 -1 @11");
+    playOn(replay, "@9.9 -1 @11", onPad);
     QCOMPARE(replay.game->judge().combo, heldOn ? 1 : 0);
     QCOMPARE(replay.game->judge().tally.failedBeats() > 0, !heldOn);
 }

@@ -143,17 +143,25 @@ KeyTime Game::keyTimeOf(const ControlChange& change) const
 
 bool Game::takesControl(const ControlChange& change)
 {
-    // At the pause menu the controller works it as the menus' keys.
-    if (paused || !play)
+    if (!play)
         return false;
     const ControllerInfo& controller = change.controller;
+    const QString held = QString::number(controller.device) + QLatin1Char(':') + change.control;
+    // At the pause menu the controller works it as the menus' keys; a
+    // lane's button let go meanwhile ends its note as the song runs on, as
+    // a key let go in the pause does.
+    if (paused) {
+        if (change.down || !notesHeld.contains(held))
+            return false;
+        letGoInPause = letGoInPause || notesHeld.take(held) == judge().activeNote;
+        return true;
+    }
     const KeyTime at = keyTimeOf(change);
     if (ControllerMappings::pauses(controller.isPad, change.control)) {
         if (change.down)
             pauseAt(at.at);
         return true;
     }
-    const QString held = QString::number(controller.device) + QLatin1Char(':') + change.control;
     if (!change.down) {
         if (notesHeld.contains(held)) {
             const int note = notesHeld.take(held);
@@ -189,8 +197,13 @@ void Game::controllerUnplugged(const ControllerInfo& controller)
     const double now = keyClockNow();
     const QString prefix = QString::number(controller.device) + QLatin1Char(':');
     for (const QString& held : notesHeld.keys()) {
-        if (held.startsWith(prefix))
-            play->release(notesHeld.take(held), { now, now });
+        if (!held.startsWith(prefix))
+            continue;
+        const int note = notesHeld.take(held);
+        if (standsStillAt(now))
+            letGoInPause = letGoInPause || note == judge().activeNote;
+        else
+            play->release(note, { now, now });
     }
     activeNote = judge().shownNote();
     if (!paused)

@@ -266,7 +266,7 @@ void TestResults::showsTheResults()
     QVERIFY(ResultsScreen::baseline(lineCount - 1, lineCount, size) < size.height() - text.lineHeight() - 20);
 
     // The keys in a bar along the bottom, as the song list writes a record.
-    const QString keys = "Return: songs   R: again   Escape: menu";
+    const QString keys = "Return: songs   R, F5: again   Esc: menu";
     QVERIFY(text.shows(frame, keys, QPoint(int(size.width() / 2.0 - text.width(keys) / 2.0), size.height() - 20)));
     window->setScene(new MainMenu(new BGSpinner));
 }

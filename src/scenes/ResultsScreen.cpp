@@ -48,7 +48,7 @@ const int CalibrateHintGap = 4;
 const QColor CalibrateHintColour(167, 19, 19);
 const QColor CalibrateHintShadow(0, 0, 0);
 const QPointF CalibrateHintShadowOffset(2.0, 2.0);
-const char* const KeysText = "Return: songs   R: again   Escape: menu";
+const char* const KeysText = "Return: songs   R, F5: again   Esc: menu";
 const char* const NoRecordsText = "No records are kept in this game";
 const char* const NotEnteredText = "This play is not in the records";
 const char* const EnteringText = "Entering this play in the records\u2026";
